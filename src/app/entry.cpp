@@ -1,0 +1,61 @@
+#include "app/entry.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/runs.h"
+#include "console/byte_source.h"
+#include "console/console.h"
+#include "host/exit_status.h"
+#include "host/os.h"
+#include "host/privileges.h"
+#include "host/run_state.h"
+#include "host/startup.h"
+
+namespace zelvo::app {
+
+int run_main(int argc, char** argv) {
+  console::StdinSource input;
+  console::Console console{input, std::cout, !host::is_windows()};
+  console::install_interrupt_handlers();
+
+  // The rights come first, so even the help needs them.
+  if (!host::has_required_rights()) {
+    console.line(host::missing_rights_message());
+    console.flush();
+    return kExitFailure;
+  }
+
+  const std::string program = program_name(argc > 0 ? argv[0] : "zelvo_configure");
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine command_line = parse_command_line(args);
+  if (command_line.action == CommandLine::Action::kHelp) {
+    console.write(help_text(program));
+    console.flush();
+    return kExitSuccess;
+  }
+  if (command_line.action == CommandLine::Action::kError) {
+    console.flush();
+    std::cerr << error_text(program, command_line.error) << std::flush;
+    return kExitUsage;
+  }
+
+  host::RunState state(console);
+  try {
+    host::load_host_facts(state);
+    if (command_line.config_file && !command_line.config_file->empty()) {
+      state.result = run_config_file(state, *command_line.config_file);
+    } else {
+      run_interactive(state);
+    }
+  } catch (const FatalExit& fatal) {
+    console.flush();
+    return fatal.status;
+  }
+  console.flush();
+  return state.result ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace zelvo::app

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelvo::config {
+
+// An integer of any size. Values that fit in 64 bits and larger ones are held
+// the same way, exactly, as a sign and decimal digits.
+struct Integer {
+  bool negative = false;
+  std::string digits = "0";  // decimal magnitude, no leading zeros
+
+  static Integer from_int64(long long value);
+  // The value when it fits in 64 bits.
+  std::optional<long long> to_int64() const;
+  // "-" before a negative number, then the digits.
+  std::string decimal() const;
+
+  friend bool operator==(const Integer&, const Integer&) = default;
+};
+
+// A value of the configuration record: anything the literal notation can
+// express, or a raw text when the file's text was not a literal.
+struct Value {
+  enum class Kind { kNone, kBool, kInt, kFloat, kComplex, kText, kBytes, kEllipsis, kList, kTuple, kSet, kDict };
+
+  Kind kind = Kind::kNone;
+  bool boolean = false;
+  Integer integer;
+  double real = 0.0;  // kFloat, and the real part of kComplex
+  double imag = 0.0;  // the imaginary part of kComplex
+  std::string text;   // kText (UTF-8) and kBytes (raw bytes)
+  std::vector<Value> items;                    // kList, kTuple, kSet
+  std::vector<std::pair<Value, Value>> entries;  // kDict, in insertion order
+
+  static Value none() { return Value{}; }
+  static Value from_bool(bool b);
+  static Value from_int(long long i);
+  static Value from_integer(Integer i);
+  static Value from_float(double d);
+  static Value from_complex(double re, double im);
+  static Value from_text(std::string s);
+  static Value from_bytes(std::string s);
+  static Value ellipsis();
+  static Value list(std::vector<Value> items);
+  static Value tuple(std::vector<Value> items);
+  static Value set(std::vector<Value> items);
+  static Value dict(std::vector<std::pair<Value, Value>> entries);
+  // A list of integers, as the wizard stores core selections.
+  static Value int_list(const std::vector<int>& numbers);
+  static Value text_list(const std::vector<std::string>& texts);
+
+  bool is_none() const { return kind == Kind::kNone; }
+  bool is_text() const { return kind == Kind::kText; }
+  // A list or a tuple: what the edit rows accept as a list of values.
+  bool is_sequence() const { return kind == Kind::kList || kind == Kind::kTuple; }
+
+  friend bool operator==(const Value&, const Value&) = default;
+};
+
+// Truth of a value: false, zero, an empty text or collection and None are false.
+bool is_true(const Value& value);
+
+// The text form of a value: how it is written to a file and into XML texts.
+std::string text_form(const Value& value);
+
+// The quoted form of a text: how a text inside a collection is written.
+std::string quoted_form(std::string_view text);
+
+// The shortest form of a floating-point number that reads back the same.
+std::string float_form(double d);
+
+}  // namespace zelvo::config

@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "console/byte_source.h"
+
+namespace zelvo::console {
+
+void install_interrupt_handlers() {}
+
+int pending_interrupt() { return 0; }
+
+std::optional<char> StdinSource::next() {
+  const int byte = std::getchar();
+  if (byte == EOF) return std::nullopt;
+  return static_cast<char>(byte);
+}
+
+}  // namespace zelvo::console

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/error.h"
+
+namespace zelvo::host {
+
+// Replaces the file at `path` with `contents`, atomically: the bytes go to a
+// private temporary file beside it, which is flushed to disk, given the old
+// file's mode and renamed over the target. On failure the old file is left
+// byte for byte as it was and no temporary file remains. An existing target
+// that the caller may not write is refused with EACCES, as an open for
+// writing would be, even though the rename itself could replace it.
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents);
+
+// The whole content of a file.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// A new, empty file in the host's temporary folder that only the current
+// user can read and write. It is not removed by this call's owner's
+// destruction: the caller decides.
+Result<std::filesystem::path> create_private_temp_file(std::string_view prefix);
+
+// A private (0700) temporary folder, removed with its contents when the
+// object is destroyed, whatever the way out.
+class TempDir {
+ public:
+  static Result<TempDir> create(std::string_view prefix);
+  TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempDir& operator=(TempDir&&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+// One-line description of a system error number.
+std::string describe_error(int code);
+
+}  // namespace zelvo::host

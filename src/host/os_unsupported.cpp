@@ -1,0 +1,7 @@
+#include "host/os.h"
+
+namespace zelvo::host {
+
+std::string_view host_os_name() { return "Unsupported"; }
+
+}  // namespace zelvo::host
