@@ -20,6 +20,12 @@ struct Case {
 
 constexpr const char* kExpectedOne = "argument -c/--config_file: expected one argument";
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "[";
+  for (const auto& a : c.args) *os << " '" << a << "'";
+  *os << " ]";
+}
+
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineTest, ParsesLikeArgparse) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/run_state.h"
+
+namespace zelvo::host {
+
+// Checks that the kernel-bypass package can be used. On Linux the package's
+// modules are loaded into state.package on the first call (a later call with
+// the package loaded succeeds at once); on Windows the package's own check
+// tool runs in the service folder. Prints the reason and returns false on failure.
+bool check_qxdpdk(RunState& state);
+
+}  // namespace zelvo::host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "console/console.h"
+#include "kernelbypass/package.h"
+
+namespace zelvo::kernelbypass {
+
+// The folder the package's Python modules are loaded from.
+inline constexpr const char* kPackageToolsDir = "/usr/share/nostrel/qxdpdk/tools";
+
+// Starts the package in a python3 co-process sharing the console and loads
+// its modules from `tools_dir`. On failure prints "QXDPDK is not installed
+// correctly on your system" and returns null.
+std::unique_ptr<Package> start_package_bridge(console::Console& console, const std::filesystem::path& tools_dir);
+
+}  // namespace zelvo::kernelbypass
