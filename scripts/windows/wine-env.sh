@@ -1,0 +1,22 @@
+# Sourced by the Windows test scripts, with $root the repository.
+# Every wine call of the tests uses one private prefix under build/, never
+# the user's own, and keeps quiet.
+export WINEPREFIX="$root/build/wine-prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko download prompts while the prefix is created.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Starts a persistent wineserver and boots the prefix (creating it on the
+# first run). Without a running server every wine call starts its own, pays
+# seconds for it, and leaves it holding the caller's output pipes open. The
+# server's and the boot's standard streams go nowhere for the same reason.
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1
+}
+
+# Ends the wineserver of this prefix, and the wine processes it serves.
+stop_wine() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}
