@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/quiet.sh"
 mkdir -p "$1" "$2"
 work=$(cd "$1" && pwd)  # apt takes relative Dir:: paths from /
 prefix=$(cd "$2" && pwd)
@@ -23,7 +24,7 @@ apt_options=(
 )
 
 echo "expat: reading the Debian source index"
-apt-get "${apt_options[@]}" update -qq >/dev/null
+quietly "$work/apt-update.log" apt-get "${apt_options[@]}" update
 
 # Newest first; a version whose files are gone from the mirror is skipped.
 mapfile -t versions < <(apt-cache "${apt_options[@]}" showsrc expat |
@@ -36,8 +37,9 @@ for version in "${versions[@]}"; do
   rm -rf "$download"
   mkdir -p "$download"
   if (cd "$download" && apt-get "${apt_options[@]}" source --download-only -qq "expat=$version" >/dev/null 2>&1); then
-    # dpkg-source applies debian/patches/series while it unpacks.
-    (cd "$download" && dpkg-source --no-check -x ./*.dsc expat >/dev/null)
+    # dpkg-source applies debian/patches/series while it unpacks; apt has
+    # already checked the files against the signed index.
+    (cd "$download" && quietly "$work/unpack.log" dpkg-source --no-check -x ./*.dsc expat)
     unpacked="$download/expat"
     echo "expat: using source package $version"
     break
@@ -56,7 +58,7 @@ source_dir="$unpacked"
 sed -i -e 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
   -e 's/^#cmakedefine XML_NS$/#cmakedefine XML_NS 1/' "$source_dir/expat_config.h.cmake"
 
-cmake -S "$source_dir" -B "$work/build" -G Ninja \
+quietly "$work/configure.log" cmake -S "$source_dir" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -65,7 +67,7 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja \
   -DEXPAT_BUILD_EXAMPLES=OFF \
   -DEXPAT_BUILD_TESTS=OFF \
   -DEXPAT_BUILD_DOCS=OFF \
-  -DEXPAT_BUILD_FUZZERS=OFF >/dev/null
-cmake --build "$work/build" >/dev/null
-cmake --install "$work/build" >/dev/null
+  -DEXPAT_BUILD_FUZZERS=OFF
+quietly "$work/build.log" cmake --build "$work/build"
+quietly "$work/install.log" cmake --install "$work/build"
 echo "expat: installed into $prefix"
