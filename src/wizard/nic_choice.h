@@ -25,6 +25,7 @@ void print_nics_list(console::Console& console, const std::vector<std::string>& 
 std::size_t choose_nic_from_list(console::Console& console, std::size_t list_length);
 
 template <class List>
+  requires requires(const List& list) { list.size(); }
 std::size_t choose_nic_from_list(console::Console& console, const List& nics_list) {
   return choose_nic_from_list(console, nics_list.size());
 }
