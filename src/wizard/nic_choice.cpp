@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/colour.h"
+#include "host/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
@@ -38,6 +39,11 @@ void print_nics_list(console::Console& console, const std::vector<std::string>& 
 }
 
 std::size_t choose_nic_from_list(console::Console& console, std::size_t list_length) {
+  // No answer could be accepted: end here rather than ask forever.
+  if (list_length == 0) {
+    console::print_error(console, "There is no NIC to choose from");
+    throw FatalExit{kExitFailure};
+  }
   const std::string prompt = "Please enter NIC ID (from 0 to " + std::to_string(list_length - 1) +
                              ") of device you are receiving PTP on : ";
   for (;;) {

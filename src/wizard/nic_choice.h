@@ -21,7 +21,8 @@ std::optional<std::uint64_t> decimal_answer(std::string_view answer);
 void print_nics_list(console::Console& console, const std::vector<std::string>& available_nics);
 
 // Asks for an index into a list of `list_length` entries until the answer is
-// a plain decimal number below it. The list must not be empty.
+// a plain decimal number below it. An empty list ends the run with an error
+// line (FatalExit 1): callers that can say why check for it first.
 std::size_t choose_nic_from_list(console::Console& console, std::size_t list_length);
 
 template <class List>

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "host/exit_status.h"
+
 namespace zelvo::wizard {
 namespace {
 
@@ -72,6 +74,18 @@ TEST(ChooseNicFromList, TakesTheLengthOfAnyList) {
   Fixture f("0\n", false);
   EXPECT_EQ(choose_nic_from_list(f.console, std::vector<std::string>{"only"}), 0u);
   EXPECT_EQ(f.out.str(), "Please enter NIC ID (from 0 to 0) of device you are receiving PTP on : ");
+}
+
+TEST(ChooseNicFromList, AnEmptyListEndsTheRunInsteadOfAskingForever) {
+  Fixture f("0\n", false);
+  try {
+    choose_nic_from_list(f.console, std::vector<std::string>{});
+    FAIL() << "expected the run to end";
+  } catch (const FatalExit& fatal) {
+    EXPECT_EQ(fatal.status, kExitFailure);
+  }
+  EXPECT_EQ(f.out.str(), "ERROR : There is no NIC to choose from\n");
+  EXPECT_EQ(f.source.rest(), "0\n");
 }
 
 TEST(DecimalAnswer, DigitsOnlySaturatingWhenTooLong) {
