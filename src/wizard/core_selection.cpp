@@ -1,6 +1,8 @@
 #include "wizard/core_selection.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "console/console.h"
 #include "host/exit_status.h"
@@ -48,12 +50,15 @@ class SelectionBuilder {
  public:
   void number(long long value) {
     selection_.numbers.push_back(value);
-    item(std::to_string(value));
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    item(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
   }
   // A number too long to hold: only its text is kept.
   void long_number(std::string_view sign, std::string_view digits) {
     selection_.beyond_bound = true;
-    item(std::string(sign) + std::string(digits));
+    item(sign);
+    selection_.items += digits;
   }
   void cut() {
     selection_.beyond_bound = true;

@@ -17,7 +17,7 @@ const std::string kBorder = "+-----------------------+";
 const std::string kHeader = "| Cores | Logical cores |";
 const std::string kSeparator = "|-----------------------|";
 
-TEST(CoreMapDisplay, WorkedExampleWithoutColour) {
+TEST(CoreMapDisplay, TwoSocketsSideBySideWithoutColour) {
   EXPECT_EQ(drawn(two_sockets_of_two_cores(), {5}),
             lines({"        Socket 0                     Socket 1         ",
                    "+-----------------------+    +-----------------------+",
@@ -29,7 +29,7 @@ TEST(CoreMapDisplay, WorkedExampleWithoutColour) {
                    "Logical cores currently reserved are shown between asterix : *core*."}));
 }
 
-TEST(CoreMapDisplay, WorkedExampleColoursTheWholeTitleFields) {
+TEST(CoreMapDisplay, TwoSocketsSideBySideColourTheWholeTitleFields) {
   const std::string title0 = "\x1b[33m        Socket 0         \x1b[0m";
   const std::string title1 = "\x1b[33m        Socket 1         \x1b[0m";
   EXPECT_EQ(drawn(two_sockets_of_two_cores(), {5}, true),

@@ -13,7 +13,7 @@ const CoreParam kPollingCore{"Virtual Interface Polling Core", "virtual_interfac
 const CoreParam kConductorCores{"Conductor Cores", "conductor_cores", CoreParamType::kCores, true, ""};
 const CoreParam kForbiddenCores{"Forbidden Cores", "forbidden_cores", CoreParamType::kCores, false, ""};
 
-// The worked example's map, nothing reserved.
+// The map of two_sockets_of_two_cores(), nothing reserved.
 const std::string kMap = lines({"        Socket 0                     Socket 1         ",
                                 "+-----------------------+    +-----------------------+",
                                 "| Cores | Logical cores |    | Cores | Logical cores |",

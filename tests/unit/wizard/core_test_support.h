@@ -22,7 +22,7 @@ inline host::CpuTopology topology_of(const std::vector<std::pair<host::CoreKey, 
   return topology;
 }
 
-// The worked example: two sockets of two two-thread cores.
+// Two sockets of two two-thread cores, siblings four apart.
 inline host::CpuTopology two_sockets_of_two_cores() {
   return topology_of({{{"0", 0}, {0, 4}}, {{"0", 1}, {1, 5}}, {{"1", 0}, {2, 6}}, {{"1", 1}, {3, 7}}});
 }
