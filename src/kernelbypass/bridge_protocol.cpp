@@ -1,5 +1,6 @@
 #include "kernelbypass/bridge_protocol.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "config/value.h"
@@ -123,7 +124,10 @@ host::Result<std::vector<NicRecord>> nic_records_from(const json& value) {
 }
 
 host::Result<std::size_t> count_from(const json& value) {
-  if (!value.is_number_unsigned()) return host::Error{"the package did not return a count: " + line_of(value)};
+  const bool negative = value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
+  if (!value.is_number_integer() || negative) {
+    return host::Error{"the package did not return a count: " + line_of(value)};
+  }
   const auto count = value.get<std::uint64_t>();
   if (count > std::numeric_limits<std::size_t>::max()) return host::Error{"count out of range: " + line_of(value)};
   return static_cast<std::size_t>(count);
