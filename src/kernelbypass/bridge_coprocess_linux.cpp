@@ -64,6 +64,30 @@ std::string describe_end(int wait_status) {
   return "the package process ended with status " + std::to_string(WEXITSTATUS(wait_status));
 }
 
+// Blocks SIGINT and SIGTERM for its life; open_mask() is the mask to wait
+// with, in which they are open again.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &previous_);
+    open_ = previous_;
+    sigdelset(&open_, SIGINT);
+    sigdelset(&open_, SIGTERM);
+  }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  const sigset_t& open_mask() const { return open_; }
+
+ private:
+  sigset_t previous_;
+  sigset_t open_;
+};
+
 Exchange interrupted(int signal_number) {
   Exchange exchange;
   exchange.outcome = Exchange::Outcome::kInterrupted;
@@ -184,6 +208,9 @@ Exchange Coprocess::exchange(const std::string& request_line) {
 }
 
 Exchange Coprocess::receive() {
+  // SIGINT and SIGTERM are held back except inside ppoll, so that one cannot
+  // slip in between the check for it and the wait.
+  const InterruptsHeld held;
   std::optional<Clock::time_point> deadline;
   int signal_number = 0;
   for (;;) {
@@ -202,19 +229,20 @@ Exchange Coprocess::receive() {
       if (signal_number != SIGINT) ::kill(pid_, signal_number);
       deadline = Clock::now() + kGrace;
     }
-    int timeout = -1;
+    timespec timeout{};
     if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
       if (left.count() <= 0) {
         close_request();
         close_reply();
         finish(std::chrono::milliseconds(0));
         return interrupted(signal_number);
       }
-      timeout = static_cast<int>(left.count());
+      timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+      timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
     }
     pollfd ready{reply_fd_, POLLIN, 0};
-    if (::poll(&ready, 1, timeout) <= 0) continue;  // EINTR or the deadline: look again
+    if (::ppoll(&ready, 1, deadline ? &timeout : nullptr, &held.open_mask()) <= 0) continue;
     char buffer[4096];
     const ssize_t count = ::read(reply_fd_, buffer, sizeof buffer);
     if (count > 0) {

@@ -79,11 +79,14 @@ class ProbeRun {
   }
   // Ctrl-C at the terminal: the signal goes to the whole foreground group.
   void interrupt() const { ::kill(-pid_, SIGINT); }
+  // A signal for the probe alone, as `kill` would send it.
+  void signal_probe(int signal_number) const { ::kill(pid_, signal_number); }
 
   // All the probe's output, once it and the package have ended; `status` is
-  // its exit status.
-  std::string finish(int& status) {
-    close_input();
+  // its exit status. The input stays open with `keep_input`: no reader then
+  // sees the end of the input while the probe ends.
+  std::string finish(int& status, bool keep_input = false) {
+    if (!keep_input) close_input();
     std::string text;
     char buffer[4096];
     ssize_t count = 0;
@@ -151,17 +154,21 @@ TEST(BridgeProbeTest, EmptyPackageAnswerReservesNothing) {
   EXPECT_NE(output.find("probe: reserved\nOur question: probe: answer [mine]\n"), std::string::npos) << output;
 }
 
-TEST(BridgeProbeTest, CtrlCWhileThePackageWaitsForAnAnswerEndsTheRun) {
-  SimulatedPackage sim;
-  sim.write_scenario({{"nics", kNics}});
-  ProbeRun probe(sim.tools());
-  // Wait until the package has asked its question, then press Ctrl-C.
+// Waits until the package has asked its question (and is reading the answer).
+void wait_for_question(const SimulatedPackage& sim) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (sim.calls("reserve_nic").empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_FALSE(sim.calls("reserve_nic").empty());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+TEST(BridgeProbeTest, CtrlCWhileThePackageWaitsForAnAnswerEndsTheRun) {
+  SimulatedPackage sim;
+  sim.write_scenario({{"nics", kNics}});
+  ProbeRun probe(sim.tools());
+  wait_for_question(sim);
   const auto begin = std::chrono::steady_clock::now();
   probe.interrupt();
   int status = -1;
@@ -171,6 +178,31 @@ TEST(BridgeProbeTest, CtrlCWhileThePackageWaitsForAnAnswerEndsTheRun) {
   EXPECT_EQ(output, std::string("probe: loading\nprobe: reserving\n") + kTable +
                         "Select NICs to reserve for DPDK (comma-separated indices, empty for none): ");
   EXPECT_FALSE(process_exists(sim.package_pid()));
+}
+
+// A signal sent to our process alone: SIGTERM is passed on to the package;
+// SIGINT is not (a terminal sends it to both), so the package gets a short
+// grace time and is then killed. Neither waits for the answer that never comes.
+TEST(BridgeProbeTest, SignalToTheProgramAloneEndsTheRunWithoutWaitingForThePackage) {
+  struct Case {
+    int signal_number;
+    int status;
+    std::chrono::milliseconds at_most;
+  };
+  const Case cases[] = {{SIGTERM, 143, std::chrono::milliseconds(1000)}, {SIGINT, 130, std::chrono::milliseconds(3500)}};
+  for (const auto& c : cases) {
+    SimulatedPackage sim;
+    sim.write_scenario({{"nics", kNics}});
+    ProbeRun probe(sim.tools());
+    wait_for_question(sim);
+    const auto begin = std::chrono::steady_clock::now();
+    probe.signal_probe(c.signal_number);
+    int status = -1;
+    probe.finish(status, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, c.at_most) << c.signal_number;
+    EXPECT_EQ(status, c.status);
+    EXPECT_FALSE(process_exists(sim.package_pid()));
+  }
 }
 
 TEST(BridgeProbeTest, CtrlCInsideAPackageCallEndsTheRun) {
