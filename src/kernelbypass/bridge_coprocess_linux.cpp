@@ -111,7 +111,8 @@ host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& pro
   // The child's ends go above the low numbers first, so that moving them
   // onto 3 and 4 cannot overwrite one with the other.
   int child_in = ::fcntl(request[0], F_DUPFD_CLOEXEC, 10);
-  int child_out = ::fcntl(reply[1], F_DUPFD_CLOEXEC, 10);
+  int child_out = child_in < 0 ? -1 : ::fcntl(reply[1], F_DUPFD_CLOEXEC, 10);
+  const int dup_error = errno;
   close_fd(request[0]);
   close_fd(reply[1]);
   auto fail = [&](const std::string& what, int code) {
@@ -121,7 +122,7 @@ host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& pro
     close_fd(reply[0]);
     return system_error(what, code);
   };
-  if (child_in < 0 || child_out < 0) return fail("cannot create a pipe", errno);
+  if (child_out < 0) return fail("cannot create a pipe", dup_error);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
