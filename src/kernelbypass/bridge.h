@@ -12,8 +12,10 @@ namespace zelvo::kernelbypass {
 inline constexpr const char* kPackageToolsDir = "/usr/share/nostrel/qxdpdk/tools";
 
 // Starts the package in a python3 co-process sharing the console and loads
-// its modules from `tools_dir`. On failure prints "QXDPDK is not installed
-// correctly on your system" and returns null.
+// its modules from `tools_dir`. No python3 on PATH, or a module (or one it
+// needs) not found: prints "QXDPDK is not installed correctly on your
+// system" and returns null; any other load failure prints one error line
+// naming it and returns null. The co-process lives as long as the Package.
 std::unique_ptr<Package> start_package_bridge(console::Console& console, const std::filesystem::path& tools_dir);
 
 }  // namespace zelvo::kernelbypass

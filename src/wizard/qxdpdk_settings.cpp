@@ -1,0 +1,72 @@
+#include "wizard/qxdpdk_settings.h"
+
+#include <system_error>
+
+#include "host/exit_status.h"
+#include "host/files.h"
+
+namespace zelvo::wizard {
+namespace {
+
+constexpr const char* kSetupTool = "qxconfig_setup.exe";
+constexpr const char* kSettingsFileName = "qxtempconf.conf";
+
+// Runs the setup tool from the service folder, then returns to where we were.
+// Empty when it succeeded, else why not.
+std::string run_setup_tool(const SettingsToolParts& parts, const std::filesystem::path& norq,
+                           const std::filesystem::path& settings_file) {
+  std::error_code error;
+  const std::filesystem::path previous = std::filesystem::current_path(error);
+  if (error) return "cannot read the working directory: " + error.message();
+  std::filesystem::current_path(norq, error);
+  if (error) return "cannot enter " + norq.string() + ": " + error.message();
+
+  const std::string command_line = std::string(kSetupTool) + " --output-file " +
+                                   parts.quote_argument(settings_file.string()) + " --zelvo-silent";
+  const auto status = parts.run_shell(command_line);
+  std::filesystem::current_path(previous, error);
+  if (!status) return std::string(kSetupTool) + " could not be run: " + status.error().message;
+  if (status.value() != 0) return std::string(kSetupTool) + " ended with status " + std::to_string(status.value());
+  return {};
+}
+
+}  // namespace
+
+config::Section generate_qxdpdk_settings(host::RunState& state, const SettingsToolParts& parts) {
+  std::string reason;
+  config::Section settings;
+  {
+    auto temp = host::TempDir::create("zelvo-qxdpdk-");
+    if (!temp) {
+      reason = "cannot create a temporary folder: " + temp.error().message;
+    } else {
+      const std::filesystem::path settings_file = temp->path() / kSettingsFileName;
+      const std::filesystem::path norq = parts.get_norq_path(state.console);
+      reason = run_setup_tool(parts, norq, settings_file);
+      if (reason.empty()) {
+        auto read = parts.read_config_file(state.console, settings_file.string());
+        if (!read) {
+          reason = "Could not read " + settings_file.string();
+        } else if (config::Section* found = read->find(config::kDefaultSection)) {
+          settings = std::move(*found);
+        } else {
+          reason = "no settings in " + settings_file.string();
+        }
+      }
+      if (reason.empty()) {
+        // The service folder stays the working directory: a relative file
+        // name given to the save question lands there.
+        std::error_code error;
+        std::filesystem::current_path(norq, error);
+        if (error) reason = "cannot enter " + norq.string() + ": " + error.message();
+      }
+    }
+  }  // the temporary folder is gone from here on, whatever happened
+  if (!reason.empty()) {
+    console::print_error(state.console, "Could not generate DPDK config - " + reason);
+    throw FatalExit{kExitFailure};
+  }
+  return settings;
+}
+
+}  // namespace zelvo::wizard
