@@ -1,8 +1,11 @@
-// Stands in for a tool of the kernel-bypass package. It copies the bytes of
-// the file ZELVO_FAKE_TOOL_OUTPUT_FILE names to its standard output, writes
-// its working directory to the file ZELVO_FAKE_TOOL_CWD_FILE names, and ends
-// with the status ZELVO_FAKE_TOOL_STATUS (0 when unset).
+// Stands in for a tool of the kernel-bypass package or of the system. It
+// appends its arguments (as CommandLineToArgvW splits them, joined with "|")
+// and a line break to the file ZELVO_FAKE_TOOL_LOG_FILE names, copies the
+// bytes of the file ZELVO_FAKE_TOOL_OUTPUT_FILE names to its standard output,
+// writes its working directory to the file ZELVO_FAKE_TOOL_CWD_FILE names,
+// and ends with the status ZELVO_FAKE_TOOL_STATUS (0 when unset).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -33,9 +36,28 @@ std::string read_all(const std::string& name) {
   return bytes;
 }
 
+void append_arguments(const std::string& log_file) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::wstring line;
+  for (int i = 1; i < count; ++i) line += (i > 1 ? L"|" : L"") + std::wstring(arguments[i]);
+  LocalFree(arguments);
+  line += L"\n";
+  std::string utf8(static_cast<std::size_t>(line.size() * 4), '\0');
+  utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                                           utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                                           nullptr)));
+  const HANDLE file = CreateFileA(log_file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  write_to(file, utf8);
+  CloseHandle(file);
+}
+
 }  // namespace
 
 int main() {
+  const std::string log_file = variable("ZELVO_FAKE_TOOL_LOG_FILE");
+  if (!log_file.empty()) append_arguments(log_file);
   const std::string output_file = variable("ZELVO_FAKE_TOOL_OUTPUT_FILE");
   if (!output_file.empty()) write_to(GetStdHandle(STD_OUTPUT_HANDLE), read_all(output_file));
   const std::string cwd_file = variable("ZELVO_FAKE_TOOL_CWD_FILE");

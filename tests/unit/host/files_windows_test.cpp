@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "host/wide_text.h"
-#include "windows_test_support.h"
+#include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {

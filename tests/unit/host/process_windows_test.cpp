@@ -9,7 +9,7 @@
 #include "host/files.h"
 #include "host/wide_text.h"
 #include "host/windows_command_line.h"
-#include "windows_test_support.h"
+#include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {

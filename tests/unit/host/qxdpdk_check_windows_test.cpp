@@ -8,7 +8,7 @@
 #include "host/files.h"
 #include "host/qxcheck_tool.h"
 #include "host/wide_text.h"
-#include "windows_test_support.h"
+#include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {

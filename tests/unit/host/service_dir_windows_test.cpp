@@ -7,7 +7,7 @@
 #include "host/exit_status.h"
 #include "host/install_registry.h"
 #include "host/wide_text.h"
-#include "windows_test_support.h"
+#include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "host/run_state.h"
 #include "host/startup.h"
-#include "windows_test_support.h"
+#include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {
