@@ -21,16 +21,6 @@ constexpr char32_t kSyllableBase = 0xAC00;
 constexpr std::string_view kHangulPrefix = "HANGUL SYLLABLE ";
 constexpr std::string_view kIdeographPrefix = "CJK UNIFIED IDEOGRAPH-";
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // The longest part of `table` that starts `rest` (letters compared exactly),
 // as its index; the matched part is removed from `rest`.
 template <std::size_t N>
@@ -80,8 +70,9 @@ std::optional<char32_t> unified_ideograph(std::string_view hex) {
 }  // namespace
 
 std::optional<char32_t> lookup_character_name(std::string_view name) {
-  if (starts_with_ignoring_case(name, kHangulPrefix)) return hangul_syllable(name.substr(kHangulPrefix.size()));
-  if (starts_with_ignoring_case(name, kIdeographPrefix)) return unified_ideograph(name.substr(kIdeographPrefix.size()));
+  // The algorithmic names are matched in exact case, as Python 3.11 does.
+  if (name.starts_with(kHangulPrefix)) return hangul_syllable(name.substr(kHangulPrefix.size()));
+  if (name.starts_with(kIdeographPrefix)) return unified_ideograph(name.substr(kIdeographPrefix.size()));
 
   std::string upper(name);
   for (char& c : upper) {

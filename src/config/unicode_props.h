@@ -30,9 +30,10 @@ bool is_printable(char32_t code);
 bool is_space(char32_t code);
 
 // The character that `\N{name}` stands for: a name or alias of the character
-// database (letters in either case), "HANGUL SYLLABLE " with the syllable's
-// jamo letters, or "CJK UNIFIED IDEOGRAPH-" with four or five upper-case hex
-// digits of a unified ideograph.
+// database (letters in either case), or, spelled in upper case,
+// "HANGUL SYLLABLE " with the syllable's jamo letters or
+// "CJK UNIFIED IDEOGRAPH-" with the four or five hex digits of a unified
+// ideograph.
 std::optional<char32_t> lookup_character_name(std::string_view name);
 
 }  // namespace zelvo::config
