@@ -2,26 +2,35 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zelvo::config {
 
 // A key as the file states it, before references and literals are read.
+// Names are views into the file's text, which outlives the parse.
 struct RawKey {
-  std::string name;
-  std::vector<std::string> lines;  // the first line's value, then its continuation lines
-  int line = 0;                    // where the key line stands in the file
-  std::string value() const;       // the lines joined, trailing empty lines dropped
+  std::string_view name;
+  std::string value;                  // the value's lines, joined by line breaks
+  std::size_t pending_blank_lines = 0;  // kept only if a continuation line follows
+  int line = 0;                       // where the key line stands in the file
+
+  void add_blank_line() { ++pending_blank_lines; }
+  void add_continuation(std::string_view text) {
+    value.append(pending_blank_lines + 1, '\n');
+    value += text;
+    pending_blank_lines = 0;
+  }
 };
 
 // A section's keys in file order, found by name.
 struct RawSection {
   std::string name;
   std::vector<RawKey> keys;
-  std::unordered_map<std::string, std::size_t> index;
+  std::unordered_map<std::string_view, std::size_t> index;
 
-  const RawKey* find(const std::string& key) const {
+  const RawKey* find(std::string_view key) const {
     const auto it = index.find(key);
     return it == index.end() ? nullptr : &keys[it->second];
   }

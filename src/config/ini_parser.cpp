@@ -62,12 +62,12 @@ class LineParser {
     if (!trimmed.empty() && (trimmed[0] == '#' || trimmed[0] == ';')) return true;
     if (trimmed.empty()) {
       // Kept inside the value in case a continuation line follows.
-      if (open_key_ != nullptr) open_key_->lines.emplace_back();
+      if (open_key_ != nullptr) open_key_->add_blank_line();
       return true;
     }
     const std::size_t indent = indentation(line.text);
     if (open_key_ != nullptr && indent > key_indent_) {
-      open_key_->lines.emplace_back(trimmed);
+      open_key_->add_continuation(trimmed);
       return true;
     }
     if (const auto name = section_header(trimmed)) return header(std::string(*name), number);
@@ -80,7 +80,7 @@ class LineParser {
       malformed(line, number);
       return true;
     }
-    const std::string key(trim_end(trimmed.substr(0, equals)));
+    const std::string_view key = trim_end(trimmed.substr(0, equals));
     if (!register_key(key, number)) return false;
     if (key.empty()) {
       malformed(line, number);
@@ -112,18 +112,18 @@ class LineParser {
   }
 
   // Each key may be given once per section (across all DEFAULT sections too),
-  // the empty key of a malformed line included.
-  bool register_key(const std::string& key, int number) {
-    const bool seen = key.empty() ? !sections_with_empty_key_.insert(section_).second : section_->index.count(key) != 0;
+  // the empty key of a malformed line included. A new key is indexed here.
+  bool register_key(std::string_view key, int number) {
+    const bool seen = key.empty() ? !sections_with_empty_key_.insert(section_).second
+                                  : !section_->index.try_emplace(key, section_->keys.size()).second;
     if (!seen) return true;
     error_ = reading_from(file_path_, number) + "option " + quoted_form(key) + " in section " +
              quoted_form(section_->name) + " already exists";
     return false;
   }
 
-  void add_key(const std::string& key, std::string value, int number, std::size_t indent) {
-    section_->index.emplace(key, section_->keys.size());
-    section_->keys.push_back(RawKey{key, {std::move(value)}, number});
+  void add_key(std::string_view key, std::string value, int number, std::size_t indent) {
+    section_->keys.push_back(RawKey{key, std::move(value), 0, number});
     open_key_ = &section_->keys.back();
     key_indent_ = indent;
   }

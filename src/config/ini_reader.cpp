@@ -32,26 +32,23 @@ std::vector<const RawKey*> merged_keys(const RawSection& defaults, const RawSect
 }
 
 // The section's values: references expanded, then read as literals.
-std::optional<Section> build_section(const RawSection& defaults, const RawSection& section,
-                                     std::unordered_map<const RawKey*, std::string>& joined, std::string& error) {
-  auto value_of = [&joined](const RawKey* key) -> const std::string& {
-    auto it = joined.find(key);
-    if (it == joined.end()) it = joined.emplace(key, key->value()).first;
-    return it->second;
-  };
+std::optional<Section> build_section(const RawSection& defaults, const RawSection& section, std::string& error) {
   const KeyLookup lookup = [&](const std::string& name) -> const std::string* {
     const RawKey* key = section.find(name);
     if (key == nullptr) key = defaults.find(name);
-    return key == nullptr ? nullptr : &value_of(key);
+    return key == nullptr ? nullptr : &key->value;
   };
+  const std::vector<const RawKey*> keys = merged_keys(defaults, section);
   Section values;
-  for (const RawKey* key : merged_keys(defaults, section)) {
-    Expansion expansion = expand_references(value_of(key), key->name, section.name, lookup);
+  values.reserve(keys.size());
+  for (const RawKey* key : keys) {
+    const std::string name(key->name);
+    Expansion expansion = expand_references(key->value, name, section.name, lookup);
     if (!expansion.value) {
       error = expansion.error + " (line " + std::to_string(key->line) + ")";
       return std::nullopt;
     }
-    values.set(key->name, value_from_text(std::move(*expansion.value)));
+    values.set(name, value_from_text(std::move(*expansion.value)));
   }
   return values;
 }
@@ -64,11 +61,10 @@ IniReadResult parse_config_text(std::string_view text, std::string_view file_pat
   if (!outcome.document) return {std::nullopt, parse_error(file_path, outcome.error)};
 
   const RawDocument& document = *outcome.document;
-  std::unordered_map<const RawKey*, std::string> joined;
   ConfigDict config;
   for (const RawSection& section : document.sections) {
     std::string error;
-    auto values = build_section(document.defaults, section, joined, error);
+    auto values = build_section(document.defaults, section, error);
     if (!values) return {std::nullopt, parse_error(file_path, error)};
     config.set(section.name, std::move(*values));
   }

@@ -28,8 +28,8 @@ class ConfigFileTest : public testing::Test {
 
   void write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
   static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    auto bytes = host::read_file(name);
+    return bytes ? bytes.value() : "(unreadable)";
   }
 
   console::StringSource input_{""};
