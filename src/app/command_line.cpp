@@ -76,6 +76,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   std::vector<std::string> unrecognized;
   bool want_help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      // Everything from here on is a plain word, and none is expected.
+      unrecognized.insert(unrecognized.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
     const Classified word = classify(args[i]);
     switch (word.option) {
       case Option::kHelp:

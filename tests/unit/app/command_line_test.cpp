@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"x"}, Action::kError, std::nullopt, "unrecognized arguments: x"},
         Case{{"-"}, Action::kError, std::nullopt, "unrecognized arguments: -"},
         Case{{"--"}, Action::kError, std::nullopt, "unrecognized arguments: --"},
+        Case{{"--", "-c", "x"}, Action::kError, std::nullopt, "unrecognized arguments: -- -c x"},
+        Case{{"-c", "a", "--", "b"}, Action::kError, "a", "unrecognized arguments: -- b"},
         Case{{"-5"}, Action::kError, std::nullopt, "unrecognized arguments: -5"},
         Case{{"---"}, Action::kError, std::nullopt, "unrecognized arguments: ---"},
         Case{{"-c", "a", "b", "c"}, Action::kError, "a", "unrecognized arguments: b c"},

@@ -1,0 +1,20 @@
+#include "app/service_restart.h"
+
+#include "host/process.h"
+
+namespace zelvo::app {
+
+void restart_service_or_reboot(host::RunState& state) {
+  std::vector<std::string> command;
+  if (state.dpdk_mode) {
+    state.console.line("System will reboot...");
+    command = {"reboot", "now"};
+  } else {
+    state.console.line("Restarting norq service...");
+    command = {"systemctl", "restart", kLinuxServiceUnit};
+  }
+  const auto ran = host::run_program(command, {host::Output::kDiscard, host::Output::kDiscard});
+  if (!ran) console::print_error(state.console, "Could not run '" + command[0] + "': " + ran.error().message);
+}
+
+}  // namespace zelvo::app

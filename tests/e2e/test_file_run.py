@@ -1,0 +1,77 @@
+"""`zelvo_configure -c FILE`: the saved configuration applied without a question."""
+
+import shutil
+
+import pytest
+
+import sandbox as sb
+
+SOCKET_OUTPUT = (
+    '<?xml version="1.0" ?>\n'
+    "<Norq>\n"
+    "   <Core>\n"
+    "      <KernelNetworkMode>Socket</KernelNetworkMode>\n"
+    "   </Core>\n"
+    "   <CPU>\n"
+    "      <!-- Logical CPUs the service must leave alone -->\n"
+    "      <ForbiddenCore>3</ForbiddenCore>\n"
+    "      <ForbiddenCore>5</ForbiddenCore>\n"
+    "   </CPU>\n"
+    "   <Network>\n"
+    "      <ListenAddress>0.0.0.0</ListenAddress>\n"
+    "   </Network>\n"
+    "   <Logger>\n"
+    "      <Level>Info</Level>\n"
+    "      <Debug>StdOutputLog,SysLog</Debug>\n"
+    "   </Logger>\n"
+    "</Norq>"
+)
+
+
+def service_folder(sandbox, *names):
+    for name in names:
+        shutil.copy(sb.FIXTURES / "norq" / name, sandbox.norq / name)
+
+
+def saved_file(sandbox, text, name="zelvo_config.cfg"):
+    path = sandbox.work / name
+    path.write_text(text)
+    return path
+
+
+def test_socket_mode_writes_the_service_configuration(sandbox):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    saved_file(sandbox, "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [3, 5]\nuse_ptp = False\n")
+    result = sandbox.zelvo("-c", "zelvo_config.cfg")
+    assert (result.stdout, result.stderr, result.returncode) == (b"ZELVO configured successfully\n", b"", 0)
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == SOCKET_OUTPUT.encode()
+    # Nothing is asked, saved or restarted.
+    assert sorted(p.name for p in sandbox.work.iterdir()) == ["zelvo_config.cfg"]
+
+
+def test_missing_file_is_one_error_line(sandbox):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    result = sandbox.zelvo("--config_file=absent.cfg")
+    assert (result.stdout, result.returncode) == (b"\x1b[31mERROR : Config file 'absent.cfg' not found.\x1b[0m\n", 1)
+    assert not (sandbox.norq / "norqconfig.xml").exists()
+
+
+def test_malformed_file_is_reported_and_nothing_written(sandbox):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    saved_file(sandbox, "[s]\na = 1\ngarbage\n", name="x.cfg")
+    result = sandbox.zelvo("-cx.cfg")
+    assert result.returncode == 1
+    assert result.stdout == (
+        b"\x1b[31mERROR : Parsing config file 'x.cfg': Source contains parsing errors: 'x.cfg'\n"
+        b"\t[line  3]: 'garbage\\n'\x1b[0m\n")
+    assert not (sandbox.norq / "norqconfig.xml").exists()
+
+
+def test_previous_configuration_survives_a_failed_run(sandbox):
+    (sandbox.norq / "norqconfig.xml").write_bytes(b"<previous/>")
+    saved_file(sandbox, "[zelvo_config]\ndpdk_mode = False\nuse_ptp = False\n")
+    result = sandbox.zelvo("-c", "zelvo_config.cfg")  # no template in the service folder
+    assert result.returncode == 1
+    assert result.stdout.startswith(b"\x1b[31mERROR : ")
+    assert result.stdout.count(b"\n") == 1
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == b"<previous/>"
