@@ -32,16 +32,18 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
   console.flush();
   const std::string program = "qxconfig_apply.py";
   applied = true;
-  return failure_of(host::run_program({program, "-s", settings_file.value().string()}, {host::Output::kDiscard}), program);
+  const std::vector<std::string> command{program, "-s", settings_file.value().string()};
+  return failure_of(host::run_program(command, {host::Output::kDiscard}), program);
 }
 
-// Steps that need the package's answers; the Mellanox addresses of the
-// selection are left in `mellanox` once known. Returns the reason of a
-// failure that came before anything was applied, or an empty text.
+// The steps that go through the package, up to the settings tool; the
+// Mellanox addresses of the selection are left in `mellanox` once known.
+// Returns the reason of a failure, or an empty text.
 std::string hand_over_to_package(host::RunState& state, const config::Section& zelvo_config,
                                  std::vector<std::string>& mellanox, bool& applied) {
   const config::Value* nics = config::present_value(zelvo_config, "nics");
   if (nics == nullptr) return "no NICs are selected ('nics' is missing)";
+  if (!state.package) return "the package is not loaded";
   kernelbypass::Package& package = *state.package;
   const auto nic_list = package.get_nic_list();
   if (!nic_list) return "the package's NIC list is not available";
