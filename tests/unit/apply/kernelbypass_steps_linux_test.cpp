@@ -88,7 +88,8 @@ TEST_F(StepsFixture, FailedApplyIsReportedAndTheRebootNoticeAndSyncStillCome) {
   EXPECT_FALSE(run());
   std::filesystem::remove(package->saved_file_names.at(0));
   EXPECT_EQ(out.str(),
-            "\x1b[31mERROR : Failed to apply the QXDPDK configuration - qxconfig_apply.py exited with status 3\x1b[0m\n" +
+            "\x1b[31mERROR : Failed to apply the QXDPDK configuration - "
+            "qxconfig_apply.py exited with status 3\x1b[0m\n" +
                 kReboot);
   EXPECT_NE(stubs.log().find("\npython3 "), std::string::npos);
 }

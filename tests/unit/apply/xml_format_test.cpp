@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "apply/xml_load.h"
 
 namespace zelvo::apply {
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'</A>\n</R>"},
         FormatCase{"NonAsciiAsCharactersInTextsAndAttributes",
                    "<R><A n=\"caf\xc3\xa9\">\xe2\x82\xac &#233; &#x1F600;</A></R>",
-                   "<?xml version=\"1.0\" ?>\n<R>\n   <A n=\"caf\xc3\xa9\">\xe2\x82\xac \xc3\xa9 \xf0\x9f\x98\x80</A>\n</R>"},
+                   "<?xml version=\"1.0\" ?>\n<R>\n   <A n=\"caf\xc3\xa9\">"
+                   "\xe2\x82\xac \xc3\xa9 \xf0\x9f\x98\x80</A>\n</R>"},
         FormatCase{"NonAsciiAsDecimalReferencesInComments",
                    "<R><!-- caf\xc3\xa9 & \xf0\x9f\x98\x80 <x> --><A>caf\xc3\xa9</A></R>",
                    "<?xml version=\"1.0\" ?>\n<R>\n   <!-- caf&#233; & &#128512; <x> -->\n   <A>caf\xc3\xa9</A>\n</R>"},
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<?xml version=\"1.0\" ?>\n<R>\n   <!-- first\n       second\n  third -->\n</R>"},
         FormatCase{"AnElementWithOnlyACommentOpensAndCloses", "<R><A><!--c--></A></R>",
                    "<?xml version=\"1.0\" ?>\n<R>\n   <A>\n      <!--c-->\n   </A>\n</R>"},
-        FormatCase{"AttributeTabsAndLineBreaksStayReferences", "<R a=\"x&#9;y&#10;z&#13;\" b=\"raw\ttab\nline\"/>",
+        FormatCase{"AttributeTabsAndLineBreaksStayReferences",
+                   "<R a=\"x&#9;y&#10;z&#13;\" b=\"raw\ttab\nline\"/>",
                    "<?xml version=\"1.0\" ?>\n<R a=\"x&#9;y&#10;z&#13;\" b=\"raw tab line\"/>"},
         FormatCase{"EmptiedContainerKeepsTheTemplatesIndentation",
                    "<R>\n\t<DPDK>\n\t\t\t</DPDK>\n</R>",
@@ -70,12 +74,12 @@ TEST(Format, JoinsWithTheGivenLineEndingAndNoneAfterTheLast) {
 }
 
 TEST(Format, WhiteSpaceIsPythonsIsSpace) {
-  for (const char32_t code : {U'\x09', char32_t{0x0A}, char32_t{0x0B}, char32_t{0x0C}, char32_t{0x0D}, char32_t{0x1C}, char32_t{0x1F}, char32_t{0x20}, char32_t{0x85}, char32_t{0xA0}, char32_t{0x1680}, char32_t{0x2000}, char32_t{0x200A}, char32_t{0x2028}, char32_t{0x2029}, char32_t{0x202F}, char32_t{0x205F}, char32_t{0x3000}}) {
-    EXPECT_TRUE(is_white_space(code)) << static_cast<unsigned>(code);
-  }
-  for (const char32_t code : {U'\x08', char32_t{0x0E}, char32_t{0x1B}, char32_t{0x21}, char32_t{0x84}, char32_t{0x86}, char32_t{0x9F}, char32_t{0x200B}, char32_t{0x2027}, char32_t{0x202A}, char32_t{0xFEFF}, char32_t{0x180E}}) {
-    EXPECT_FALSE(is_white_space(code)) << static_cast<unsigned>(code);
-  }
+  const std::vector<unsigned> spaces = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1F, 0x20, 0x85, 0xA0,
+                                        0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  const std::vector<unsigned> others = {0x08, 0x0E, 0x1B, 0x21, 0x84, 0x86, 0x9F, 0x200B, 0x2027, 0x202A, 0xFEFF,
+                                        0x180E};
+  for (const unsigned code : spaces) EXPECT_TRUE(is_white_space(static_cast<char32_t>(code))) << code;
+  for (const unsigned code : others) EXPECT_FALSE(is_white_space(static_cast<char32_t>(code))) << code;
 }
 
 }  // namespace
