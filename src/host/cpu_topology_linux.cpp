@@ -1,0 +1,70 @@
+#include "host/cpu_topology_linux.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "host/files.h"
+
+namespace zelvo::host {
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The integer a kernel file holds (a line such as "3\n"; package ids may be -1).
+Result<int> integer_in(const std::filesystem::path& file, const std::string& contents) {
+  std::string_view text = trim_blanks(contents);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    return Error{file.string() + " does not hold an integer"};
+  }
+  return value;
+}
+
+Result<int> read_integer(const std::filesystem::path& file) {
+  Result<std::string> contents = read_file(file);
+  if (!contents) return Error{"Could not read " + contents.error().message};
+  return integer_in(file, *contents);
+}
+
+void add_socket(CpuTopology& topology, int package_id) {
+  std::string socket = std::to_string(package_id);
+  if (std::find(topology.sockets.begin(), topology.sockets.end(), socket) == topology.sockets.end()) {
+    topology.sockets.push_back(std::move(socket));
+  }
+}
+
+}  // namespace
+
+Result<CpuTopology> read_cpu_topology_linux(const std::filesystem::path& root) {
+  const Result<int> kernel_max = read_integer(root / "kernel_max");
+  if (!kernel_max) return kernel_max.error();
+  CpuTopology topology;
+  // CPU numbers up to kernel_max are possible; absent ones cost one failed open.
+  for (long long n = 0; n <= kernel_max.value(); ++n) {
+    const std::filesystem::path topology_dir = root / ("cpu" + std::to_string(n)) / "topology";
+    const Result<std::string> core_text = read_file(topology_dir / "core_id");
+    if (!core_text) continue;
+    const Result<int> core = integer_in(topology_dir / "core_id", core_text.value());
+    if (!core) return core.error();
+    const Result<int> package = read_integer(topology_dir / "physical_package_id");
+    if (!package) return package.error();
+    add_socket(topology, package.value());
+    add_logical_cpu(topology, {std::to_string(package.value()), core.value()}, static_cast<int>(n));
+  }
+  if (topology.core_map.empty()) return Error{"No logical CPU found in " + root.string()};
+  return topology;
+}
+
+std::optional<CpuTopology> get_cpu_topology(RunState& state) {
+  return topology_or_exit(state.console, read_cpu_topology_linux(kLinuxCpuRoot));
+}
+
+}  // namespace zelvo::host

@@ -1,0 +1,12 @@
+#include "host/cpu_topology.h"
+
+#include "host/os.h"
+
+namespace zelvo::host {
+
+std::optional<CpuTopology> get_cpu_topology(RunState& state) {
+  state.console.line(kOsNotSupported);
+  return std::nullopt;
+}
+
+}  // namespace zelvo::host

@@ -1,0 +1,243 @@
+#include "wizard/core_selection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include "console/console.h"
+#include "host/exit_status.h"
+
+namespace zelvo::wizard {
+namespace {
+
+// Any further numbers a range may show past the host's last CPU, so that a
+// near miss is quoted in full and a far one stays one short line.
+constexpr long long kShownBeyondHost = 16;
+
+std::string_view trim_blanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A typed non-negative integer of any length, as its digits without leading zeros.
+struct Decimal {
+  std::string_view digits;
+
+  bool fits() const { return digits.size() <= 18; }  // within long long
+  long long value() const {
+    long long v = 0;
+    for (const char c : digits) v = v * 10 + (c - '0');
+    return v;
+  }
+  bool above(long long bound) const { return !fits() || value() > bound; }
+  friend bool operator<(const Decimal& a, const Decimal& b) {
+    return a.digits.size() != b.digits.size() ? a.digits.size() < b.digits.size() : a.digits < b.digits;
+  }
+};
+
+std::optional<Decimal> read_decimal(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto first = text.find_first_not_of('0');
+  return Decimal{first == std::string_view::npos ? text.substr(text.size() - 1) : text.substr(first)};
+}
+
+// Grows a selection and its list text together.
+class SelectionBuilder {
+ public:
+  void number(long long value) {
+    selection_.numbers.push_back(value);
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    item(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  }
+  // A number too long to hold: only its text is kept.
+  void long_number(std::string_view sign, std::string_view digits) {
+    selection_.beyond_bound = true;
+    item(sign);
+    selection_.items += digits;
+  }
+  void cut() {
+    selection_.beyond_bound = true;
+    item("...");
+  }
+  void decimal(const Decimal& d) {
+    if (d.fits()) {
+      number(d.value());
+    } else {
+      long_number("", d.digits);
+    }
+  }
+  CoreSelection take() { return std::move(selection_); }
+
+ private:
+  void item(std::string_view text) {
+    if (!selection_.items.empty()) selection_.items += ", ";
+    selection_.items += text;
+  }
+  CoreSelection selection_;
+};
+
+void add_range(SelectionBuilder& out, const Decimal& start, const Decimal& end, long long bound) {
+  if (end < start) return;
+  if (start.above(bound)) {
+    out.decimal(start);
+    if (start < end) out.cut();
+    return;
+  }
+  const long long last = end.above(bound) ? bound : end.value();
+  for (long long n = start.value(); n <= last; ++n) out.number(n);
+  if (end.above(bound)) out.cut();
+}
+
+void add_item(SelectionBuilder& out, std::string_view item, long long bound) {
+  if (item.empty()) return;
+  if (const auto number = read_decimal(item)) {
+    out.decimal(*number);
+    return;
+  }
+  if (item.front() == '<') {
+    const auto end = read_decimal(trim_blanks(item.substr(1)));
+    if (end) add_range(out, Decimal{"0"}, *end, bound);
+    return;
+  }
+  const auto dash = item.find('-');
+  if (dash == std::string_view::npos) return;
+  const std::string_view after = item.substr(dash + 1);
+  const auto start = read_decimal(trim_blanks(item.substr(0, dash)));
+  const auto end = read_decimal(trim_blanks(after.substr(0, after.find('-'))));
+  if (start && end) add_range(out, *start, *end, bound);
+}
+
+// One decimal integer with blanks around it and an optional sign.
+std::optional<CoreSelection> read_single_core(std::string_view answer) {
+  std::string_view text = trim_blanks(answer);
+  std::string_view sign;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    if (text.front() == '-') sign = "-";
+    text.remove_prefix(1);
+  }
+  const auto number = read_decimal(text);
+  if (!number) return std::nullopt;
+  SelectionBuilder out;
+  if (!number->fits()) {
+    out.long_number(sign, number->digits);
+  } else {
+    out.number(sign.empty() ? number->value() : -number->value());
+  }
+  return out.take();
+}
+
+struct Offer {
+  long long first;    // F
+  long long logical;  // L
+  std::string range_text() const {
+    return "(from " + std::to_string(first) + " to " + std::to_string(logical - 1) + ")";
+  }
+};
+
+std::optional<CoreSelection> ask_selection(console::Console& console, bool multiple_cores, const Offer& offer) {
+  if (multiple_cores) {
+    console.line("Please enter logical cores ID(s) " + offer.range_text());
+    const std::string answer =
+        console.ask("You can select multiple logical cores in a comma-separated list of ids or ranges: ");
+    return parse_int_range(answer, offer.logical - 1 + kShownBeyondHost);
+  }
+  const std::string answer = console.ask("Please enter a logical core ID " + offer.range_text() + " : ");
+  std::optional<CoreSelection> selection = read_single_core(answer);
+  if (!selection) console::print_error(console, "Invalid input \"" + answer + "\": please only enter numbers");
+  return selection;
+}
+
+// Why the selection cannot be taken, or no value when it can.
+std::optional<std::string> refusal_of(const CoreSelection& selection, const CoreParam& param,
+                                      const ReservedCores& reserved_cores, bool forbid_core_0, const Offer& offer) {
+  const auto& numbers = selection.numbers;
+  if (param.required && selection.empty()) return "please select at least 1 core";
+  if (selection.beyond_bound ||
+      std::any_of(numbers.begin(), numbers.end(), [&](long long n) { return n < 0 || n >= offer.logical; })) {
+    return "select logical core IDs from " + std::to_string(offer.first) + " to " + std::to_string(offer.logical - 1);
+  }
+  if (forbid_core_0 && param.key != "forbidden_cores" && std::find(numbers.begin(), numbers.end(), 0) != numbers.end()) {
+    return "you cannot select logical core ID 0";
+  }
+  if (std::any_of(numbers.begin(), numbers.end(),
+                  [&](long long n) { return reserved_cores.count(static_cast<int>(n)) != 0; })) {
+    return "you cannot select already reserved logical core IDs";
+  }
+  return std::nullopt;
+}
+
+std::string list_text(const std::vector<int>& cores) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < cores.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(cores[i]);
+  }
+  return text + "]";
+}
+
+std::vector<int> accept(console::Console& console, const CoreSelection& selection, ReservedCores& reserved_cores) {
+  std::vector<int> cores;
+  cores.reserve(selection.numbers.size());
+  for (const long long n : selection.numbers) cores.push_back(static_cast<int>(n));
+  std::sort(cores.begin(), cores.end());
+  cores.erase(std::unique(cores.begin(), cores.end()), cores.end());
+  console.line("You have selected " + std::to_string(cores.size()) + " logical core" + (cores.size() > 1 ? "s" : "") +
+               ": " + list_text(cores));
+  reserved_cores.insert(cores.begin(), cores.end());
+  return cores;
+}
+
+host::CpuTopology topology_to_offer(console::Console& console, const TopologySource& topology_source) {
+  std::optional<host::CpuTopology> topology = topology_source();
+  if (!topology) throw FatalExit{kExitFailure};
+  if (topology->core_map.empty() || topology->core_map.front().second.empty()) {
+    console::print_error(console, "No logical CPU found on this host");
+    throw FatalExit{kExitFailure};
+  }
+  return std::move(*topology);
+}
+
+}  // namespace
+
+CoreSelection parse_int_range(std::string_view int_range, long long bound) {
+  SelectionBuilder out;
+  while (true) {
+    const auto comma = int_range.find(',');
+    add_item(out, trim_blanks(int_range.substr(0, comma)), bound);
+    if (comma == std::string_view::npos) break;
+    int_range.remove_prefix(comma + 1);
+  }
+  return out.take();
+}
+
+TopologySource host_topology(host::RunState& state) {
+  return [&state] { return host::get_cpu_topology(state); };
+}
+
+std::optional<std::vector<int>> prompt_core_param(console::Console& console, const CoreParam& param,
+                                                  ReservedCores& reserved_cores, bool multiple_cores,
+                                                  bool forbid_core_0, const TopologySource& topology_source) {
+  const host::CpuTopology topology = topology_to_offer(console, topology_source);
+  disp_cpu_topology(console, topology, reserved_cores);
+  // The thread count of the first core stands for every core.
+  const auto threads = static_cast<long long>(topology.core_map.front().second.size());
+  const Offer offer{forbid_core_0 ? 1 : 0, static_cast<long long>(topology.core_map.size()) * threads};
+  for (;;) {
+    const std::optional<CoreSelection> selection = ask_selection(console, multiple_cores, offer);
+    if (!selection) continue;
+    if (const auto refusal = refusal_of(*selection, param, reserved_cores, forbid_core_0, offer)) {
+      console::print_error(console, "Invalid input \"" + selection->list_text() + "\": " + *refusal);
+      continue;
+    }
+    std::vector<int> cores = accept(console, *selection, reserved_cores);
+    if (cores.empty()) return std::nullopt;
+    return cores;
+  }
+}
+
+}  // namespace zelvo::wizard

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "host/cpu_topology.h"
+#include "host/run_state.h"
+#include "wizard/core_map.h"
+#include "wizard/core_param.h"
+
+namespace zelvo::wizard {
+
+// The logical CPU numbers a typed answer stands for, in typed order with its
+// repeats, and the list text that quotes it back ("[3, 1, 3]").
+struct CoreSelection {
+  std::vector<long long> numbers;
+  // Part of the answer lies past the reading bound: a number too long to hold
+  // (kept only in the list text) or a range cut short (shown as "...").
+  bool beyond_bound = false;
+  std::string items;  // the list text without its brackets
+
+  std::string list_text() const { return "[" + items + "]"; }
+  bool empty() const { return numbers.empty() && !beyond_bound; }
+};
+
+// A bound past every host's CPU numbers, for callers that know no host.
+inline constexpr long long kLargestCoreNumber = 65535;
+
+// Reads a comma-separated list of numbers ("3"), ranges ("3-5") and prefixes
+// ("<2" for 0, 1, 2); blanks around items are ignored, and so are empty
+// items, items that are none of these and items whose bounds are not decimal
+// digits. A range or prefix is expanded up to `bound` only: whatever lies
+// beyond becomes "..." in the list text, so a typed 0-4000000000 costs no
+// more than 0-{bound}.
+CoreSelection parse_int_range(std::string_view int_range, long long bound = kLargestCoreNumber);
+
+// Where prompt_core_param gets the topology; no value ends the run with
+// status 1 (the source has said why).
+using TopologySource = std::function<std::optional<host::CpuTopology>()>;
+
+// The host's topology, read afresh at each call.
+TopologySource host_topology(host::RunState& state);
+
+// Asks for one core parameter over a freshly drawn core map until the answer
+// passes every check, adds the chosen CPUs to `reserved_cores` and returns
+// them sorted without repeats, or no value when none was chosen. Logical CPU
+// 0 is refused under `forbid_core_0` except for the forbidden cores.
+std::optional<std::vector<int>> prompt_core_param(console::Console& console, const CoreParam& param,
+                                                  ReservedCores& reserved_cores, bool multiple_cores,
+                                                  bool forbid_core_0, const TopologySource& topology_source);
+
+}  // namespace zelvo::wizard

@@ -1,0 +1,79 @@
+#include "host/pci_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "host/files.h"
+
+namespace zelvo::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PciLookup : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto dir = TempDir::create("pci-devices");
+    ASSERT_TRUE(dir.ok());
+    dir_.emplace(std::move(dir.value()));
+    root_ = dir_->path() / "devices";
+    fs::create_directories(root_);
+  }
+
+  std::optional<std::string> lookup(std::string_view address) {
+    console::StringSource source("");
+    console::Console console{source, out_, true};
+    return get_interface_name_from_pci(console, address, root_);
+  }
+
+  std::optional<TempDir> dir_;
+  fs::path root_;
+  std::ostringstream out_;
+};
+
+TEST_F(PciLookup, GivesTheOnlyInterfaceOfTheDevice) {
+  fs::create_directories(root_ / "0000:3b:00.0" / "net" / "ens1f0np0");
+  EXPECT_EQ(lookup("0000:3b:00.0"), "ens1f0np0");
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(PciLookup, GivesTheFirstEntryTheDirectoryLists) {
+  const fs::path net = root_ / "0000:5e:00.1" / "net";
+  for (const char* name : {"zeta", "alpha", "mid"}) fs::create_directories(net / name);
+  const fs::path first_listed = fs::directory_iterator(net)->path().filename();
+  EXPECT_EQ(lookup("0000:5e:00.1"), first_listed.string());
+}
+
+TEST_F(PciLookup, NoValueWithoutMessageWhenThereIsNoInterface) {
+  fs::create_directories(root_ / "0000:00:1f.6");                // no net folder
+  fs::create_directories(root_ / "0000:00:1f.7" / "net");        // an empty one
+  EXPECT_EQ(lookup("0000:00:1f.6"), std::nullopt);
+  EXPECT_EQ(lookup("0000:00:1f.7"), std::nullopt);
+  EXPECT_EQ(lookup("0000:99:00.0"), std::nullopt);               // no such device
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(PciLookup, AnAddressCannotLeadOutOfTheDevicesFolder) {
+  // A folder beside the devices that a crafted address would reach.
+  fs::create_directories(dir_->path() / "net" / "outside");
+  fs::create_directories(dir_->path() / "other" / "net" / "outside");
+  for (const char* address : {"..", "../other", ".", "", "0000:3b:00.0/../..", "a/b"}) {
+    EXPECT_EQ(lookup(address), std::nullopt) << address;
+  }
+  EXPECT_EQ(lookup(std::string_view("x\0y", 3)), std::nullopt);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(PciLookup, AFailedListingPrintsAPlainErrorLine) {
+  // A symbolic link that points at itself cannot be listed (ELOOP), even by root.
+  fs::create_directories(root_ / "0000:af:00.0");
+  const fs::path net = root_ / "0000:af:00.0" / "net";
+  fs::create_symlink("net", net);
+  EXPECT_EQ(lookup("0000:af:00.0"), std::nullopt);
+  EXPECT_EQ(out_.str(), "Error: cannot list " + net.string() + ": Too many levels of symbolic links\n");
+}
+
+}  // namespace
+}  // namespace zelvo::host

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "wizard/core_selection.h"
+
+namespace zelvo::wizard {
+namespace {
+
+struct Read {
+  std::string text;
+  bool beyond;
+};
+
+Read read(std::string_view typed, long long bound = kLargestCoreNumber) {
+  const CoreSelection selection = parse_int_range(typed, bound);
+  return {selection.list_text(), selection.beyond_bound};
+}
+
+TEST(ParseIntRange, NumbersRangesAndPrefixesInTypedOrder) {
+  const CoreSelection selection = parse_int_range("1, 3-5, <2, 7-6, x");
+  EXPECT_EQ(selection.numbers, (std::vector<long long>{1, 3, 4, 5, 0, 1, 2}));
+  EXPECT_EQ(selection.list_text(), "[1, 3, 4, 5, 0, 1, 2]");
+  EXPECT_FALSE(selection.beyond_bound);
+}
+
+TEST(ParseIntRange, ItemForms) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "[]"},
+      {" , ,,", "[]"},
+      {"3, 3, 1", "[3, 3, 1]"},
+      {"007", "[7]"},
+      {"0000", "[0]"},
+      {"\t2 - 4 ", "[2, 3, 4]"},
+      {"1-3-5", "[1, 2, 3]"},
+      {"3-3", "[3]"},
+      {"< 3", "[0, 1, 2, 3]"},
+      {"<0", "[0]"},
+      {"<03", "[0, 1, 2, 3]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.typed).text, c.expected) << c.typed;
+}
+
+TEST(ParseIntRange, ItemsWithoutDecimalBoundsAreIgnored) {
+  for (const char* typed : {"a-b", "-3", "3-", "<", "<x", "<-1", "<+3", "+3", "1.5", "-", "2 3", "3--5", "<1-2"}) {
+    EXPECT_EQ(read(std::string(typed) + ", 6").text, "[6]") << typed;
+  }
+}
+
+TEST(ParseIntRange, BoundsFarPastTheBoundAreCutWithoutExpanding) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"<99999999999", "[0, 1, 2, 3, 4, 5, ...]", true},
+      {"0-4000000000, 2", "[0, 1, 2, 3, 4, 5, ..., 2]", true},
+      {"4-99999999999999999999999", "[4, 5, ...]", true},
+      {"100-200", "[100, ...]", true},
+      {"99999999999999999999-99999999999999999999999", "[99999999999999999999, ...]", true},
+      {"99999999999999999999-1", "[]", false},
+      {"2-5", "[2, 3, 4, 5]", false},
+      {"100-100", "[100]", false},
+      {"99999999999", "[99999999999]", false},
+      {"000099999999999999999999999999", "[99999999999999999999999999]", true},
+      {"000000000000000000000000000005", "[5]", false},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.typed, 5);
+    EXPECT_EQ(r.text, c.expected) << c.typed;
+    EXPECT_EQ(r.beyond, c.beyond) << c.typed;
+  }
+}
+
+// Limits generous enough for sanitizer builds; a quadratic reading would miss them by far.
+TEST(ParseIntRange, TenThousandItemsReadInLinearTime) {
+  std::string typed;
+  for (int i = 0; i < 10000; ++i) typed += std::to_string(i % 8) + ", ";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(parse_int_range(typed, 23).numbers.size(), 10000U);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+
+  std::string far;
+  for (int i = 0; i < 5000; ++i) far += "<99999999999, 0-4000000000,";
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(parse_int_range(far, 23).numbers.size(), 10000U * 24);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+}  // namespace
+}  // namespace zelvo::wizard
