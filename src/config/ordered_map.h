@@ -28,12 +28,11 @@ class OrderedMap {
 
   // Inserts at the end, or replaces the value in place when the key is present.
   V& set(const std::string& key, V value) {
-    const auto it = index_.find(key);
-    if (it != index_.end()) {
+    const auto [it, inserted] = index_.try_emplace(key, entries_.size());
+    if (!inserted) {
       entries_[it->second].second = std::move(value);
       return entries_[it->second].second;
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(key, std::move(value));
     return entries_.back().second;
   }
@@ -54,6 +53,11 @@ class OrderedMap {
       if (slot > position) --slot;
     }
     return true;
+  }
+
+  void reserve(std::size_t count) {
+    entries_.reserve(count);
+    index_.reserve(count);
   }
 
   std::size_t size() const { return entries_.size(); }

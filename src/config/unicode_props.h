@@ -1,20 +1,39 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zelvo::config {
 
 // Decodes the UTF-8 character at `text[position]` and advances `position`
-// past it. An invalid byte decodes as itself (one position).
+// past it. An invalid byte decodes as itself (one position). Surrogates
+// encoded in three bytes decode to their code, so texts holding them (from
+// \ud800 escapes) survive a round trip.
 char32_t decode_utf8(std::string_view text, std::size_t& position);
 
 // Appends the UTF-8 form of `code` to `out`.
 void append_utf8(std::string& out, char32_t code);
 
+// The offset of the first byte that does not belong to well-formed UTF-8
+// (no overlong forms, no surrogates, nothing beyond U+10FFFF), if any.
+std::optional<std::size_t> find_invalid_utf8(std::string_view bytes);
+
 // Whether a character is printable in the sense of Python's str.isprintable:
 // not a control, format, surrogate, private-use, unassigned or separator
 // character, the ASCII blank excepted.
 bool is_printable(char32_t code);
+
+// Whether a character is white space in the sense of Python's str.isspace,
+// which is what the file reader trims from lines, keys and values.
+bool is_space(char32_t code);
+
+// The character that `\N{name}` stands for: a name or alias of the character
+// database (letters in either case), or, spelled in upper case,
+// "HANGUL SYLLABLE " with the syllable's jamo letters or
+// "CJK UNIFIED IDEOGRAPH-" with the four or five hex digits of a unified
+// ideograph.
+std::optional<char32_t> lookup_character_name(std::string_view name);
 
 }  // namespace zelvo::config

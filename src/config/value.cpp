@@ -18,6 +18,15 @@ Integer Integer::from_int64(long long value) {
   return result;
 }
 
+Integer Integer::from_decimal(bool negative, std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  Integer result;
+  if (first == std::string_view::npos) return result;
+  result.negative = negative;
+  result.digits = std::string(digits.substr(first));
+  return result;
+}
+
 std::optional<long long> Integer::to_int64() const {
   unsigned long long magnitude = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);

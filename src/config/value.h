@@ -15,6 +15,8 @@ struct Integer {
   std::string digits = "0";  // decimal magnitude, no leading zeros
 
   static Integer from_int64(long long value);
+  // From a sign and decimal digits (leading zeros allowed); zero is never negative.
+  static Integer from_decimal(bool negative, std::string_view digits);
   // The value when it fits in 64 bits.
   std::optional<long long> to_int64() const;
   // "-" before a negative number, then the digits.

@@ -1,0 +1,39 @@
+# What an installation holds: the program in sbin and, outside Windows, its
+# manual page and the documents a Debian package must carry. Test tools, the
+# unit-test binary and fixtures have no install rule and stay in the build.
+include(GNUInstallDirs)
+
+install(TARGETS zelvo_configure RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
+
+if(NOT WIN32)
+  # Debian names the package with a hyphen; its documents go under that name.
+  set(ZELVO_PACKAGE_NAME zelvo-configure)
+  set(ZELVO_PACKAGE_MAINTAINER "ZELVO maintainers <zelvo-maintainers@nostrel.example>"
+      CACHE STRING "Maintainer named in the package and its changelog")
+
+  find_program(ZELVO_GZIP gzip REQUIRED)
+  set(zelvo_packaging_out ${CMAKE_BINARY_DIR}/packaging)
+
+  # gzip -9n: maximal compression and no name or time stamp, so the files
+  # are reproducible and lintian finds them compressed as it expects.
+  function(zelvo_gzip_configured template output)
+    configure_file(${template} ${zelvo_packaging_out}/${output} @ONLY)
+    add_custom_command(
+      OUTPUT ${zelvo_packaging_out}/${output}.gz
+      COMMAND ${ZELVO_GZIP} -9 -n -f -k ${zelvo_packaging_out}/${output}
+      DEPENDS ${zelvo_packaging_out}/${output}
+      VERBATIM)
+  endfunction()
+
+  zelvo_gzip_configured(${CMAKE_SOURCE_DIR}/packaging/zelvo_configure.8.in zelvo_configure.8)
+  zelvo_gzip_configured(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in changelog)
+  add_custom_target(zelvo_packaging_files ALL
+    DEPENDS ${zelvo_packaging_out}/zelvo_configure.8.gz ${zelvo_packaging_out}/changelog.gz)
+
+  install(FILES ${zelvo_packaging_out}/zelvo_configure.8.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  install(FILES ${zelvo_packaging_out}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZELVO_PACKAGE_NAME})
+
+  include(${CMAKE_SOURCE_DIR}/packaging/cpack.cmake)
+endif()

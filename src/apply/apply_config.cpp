@@ -1,0 +1,91 @@
+#include "apply/apply_config.h"
+
+#include <optional>
+#include <string>
+
+#include "apply/kernelbypass_steps.h"
+#include "apply/norqconfig.h"
+#include "apply/template_edits.h"
+#include "host/files.h"
+#include "host/os.h"
+#include "host/qxdpdk_check.h"
+#include "host/service_dir.h"
+
+namespace zelvo::apply {
+namespace {
+
+std::string reason_of(const host::Error& error) {
+  return error.code != 0 ? host::describe_error(error.code) : error.message;
+}
+
+// The record's NORQ settings, or the error line that stops the application.
+const config::Section* checked_zelvo_config(const config::ConfigDict& config_dict, console::Console& console) {
+  const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
+  if (zelvo_config == nullptr) {
+    console::print_error(console, "Section 'zelvo_config' cannot be found in config");
+    return nullptr;
+  }
+  if (config::present_value(*zelvo_config, "dpdk_mode") == nullptr) {
+    console::print_error(console, "ZELVO mode cannot be found in config");
+    return nullptr;
+  }
+  if (const std::optional<std::string> problem = check_core_lists(*zelvo_config)) {
+    console::print_error(console, *problem);
+    return nullptr;
+  }
+  return zelvo_config;
+}
+
+// Reads, edits and writes norqconfig.xml; false after printing why not.
+bool write_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config, bool dpdk,
+                      bool windows, console::Console& console) {
+  const std::filesystem::path template_path = folder / (dpdk ? kDpdkTemplate : kSocketTemplate);
+  const std::string template_error = "Could not read template '" + template_path.string() + "': ";
+  const host::Result<std::string> document = host::read_file(template_path);
+  if (!document) {
+    console::print_error(console, template_error + reason_of(document.error()));
+    return false;
+  }
+  const host::Result<std::string> text =
+      render_norqconfig(document.value(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+  if (!text) {
+    console::print_error(console, template_error + text.error().message);
+    return false;
+  }
+  const std::filesystem::path output_path = folder / kNorqConfigFile;
+  const host::Status written = host::replace_file_atomically(output_path, text.value());
+  if (!written) {
+    console::print_error(console, "Could not write '" + output_path.string() + "': " + reason_of(written.error()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool apply_config_with(host::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host) {
+  console::Console& console = state.console;
+  const config::Section* zelvo_config = checked_zelvo_config(config_dict, console);
+  if (zelvo_config == nullptr) return false;
+  const bool dpdk = config::is_true(*config::present_value(*zelvo_config, "dpdk_mode"));
+  if (dpdk && !host::check_qxdpdk(state)) return false;
+
+  const std::filesystem::path folder = on_host.service_folder();
+  if (!write_norqconfig(folder, *zelvo_config, dpdk, on_host.windows, console)) return false;
+
+  bool result = true;
+  if (dpdk) result = hand_over_kernelbypass_settings(state, config_dict, folder);
+  if (result) {
+    console.line("ZELVO configured successfully");
+  } else {
+    console::print_error(console, "Error during ZELVO configuration");
+  }
+  return result;
+}
+
+bool apply_config(host::RunState& state, const config::ConfigDict& config_dict) {
+  const ApplyHost real_host{[&state] { return host::get_norq_path(state.console); }, host::is_windows()};
+  return apply_config_with(state, config_dict, real_host);
+}
+
+}  // namespace zelvo::apply

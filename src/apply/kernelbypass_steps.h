@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "config/config_dict.h"
+#include "host/run_state.h"
+
+namespace zelvo::apply {
+
+// Hands the DPDK settings of the record to the kernel-bypass package, the
+// host's way: on Linux through the package loaded in state.package, the
+// settings tool and the Mellanox NIC synchronisation script; on Windows as
+// the settings file in the service folder. Prints an error line for each
+// failed step and goes on with the next; returns false when a step failed.
+bool hand_over_kernelbypass_settings(host::RunState& state, const config::ConfigDict& config_dict,
+                                     const std::filesystem::path& service_folder);
+
+}  // namespace zelvo::apply

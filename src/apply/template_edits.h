@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apply/xml_tree.h"
+#include "config/config_dict.h"
+#include "config/value.h"
+#include "console/console.h"
+
+namespace zelvo::apply {
+
+// Removes every child tagged with the path's last component from the one
+// element that the rest of the path reaches from `root`, each with the text
+// that follows it. When the rest of the path reaches several elements, the
+// error line "Multiple tags for {parent path}" is printed and nothing is
+// removed; when it reaches none, nothing happens.
+void remove_values(Node& root, std::string_view path, console::Console& console);
+
+// Walks the path's parent components from `root`, going into the first
+// child with each tag and appending an empty one where there is none, then
+// appends one element per value, tagged with the last component and holding
+// the value's text form.
+void add_values(Node& root, std::string_view path, const std::vector<config::Value>& values);
+
+// The keys whose values must be lists (or tuples) of cores.
+inline constexpr const char* kCoreListKeys[] = {"conductor_cores", "virtual_interface_polling_core", "main_core",
+                                                "forbidden_cores"};
+
+// The message for the first core-list key whose value is neither a list nor
+// a tuple, or no value when the record is fit for the edits.
+std::optional<std::string> check_core_lists(const config::Section& zelvo_config);
+
+// The cores taken from the service's scheduling: the conductor cores, the
+// virtual-interface polling core and the main core, in that order, for
+// those keys that have a value; repeats stay.
+std::vector<config::Value> isolated_cores(const config::Section& zelvo_config);
+
+// The logger setting of the service: its debug API log on Windows, the
+// system log elsewhere.
+std::string_view logging_text(bool windows);
+
+// Rewrites the template for one record: the edit rows, the PTP rebuild and
+// the logger row. `mode` is "DPDK" or "Socket"; the record's core lists must
+// have passed check_core_lists.
+void apply_template_edits(Node& root, const config::Section& zelvo_config, std::string_view mode, bool windows,
+                          console::Console& console);
+
+}  // namespace zelvo::apply

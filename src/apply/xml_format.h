@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "apply/xml_tree.h"
+
+namespace zelvo::apply {
+
+// The tree as the text of the service's XML file: the declaration line, the
+// elements indented by three blanks per level, an element holding one text
+// written on one line, every line made only of white space dropped, lines
+// joined with `line_ending` and no line ending after the last one.
+std::string prettify_xml(const Node& root, std::string_view line_ending);
+
+// Whether a character counts as white space when lines are dropped: the
+// ASCII blanks and controls 9 to 13 and 28 to 31, the next-line character,
+// and the Unicode space and line separators (the no-break space included).
+bool is_white_space(char32_t code);
+
+}  // namespace zelvo::apply

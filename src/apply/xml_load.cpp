@@ -1,0 +1,129 @@
+#include "apply/xml_load.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvo::apply {
+namespace {
+
+// Builds the tree from expat's events. `open` holds the elements being
+// read, innermost last; it is empty before the root starts and after it ends,
+// which is how text and comments outside the root are dropped.
+struct TreeBuilder {
+  XML_Parser parser = nullptr;
+  std::optional<Node> root;
+  std::vector<Node*> open;
+  std::string refusal;  // our own reason to stop, when we stopped the parser
+
+  // Text goes to the tail of the last child, or to the element's own text
+  // before its first child.
+  std::string& text_target() {
+    Node& current = *open.back();
+    return current.children.empty() ? current.text : current.children.back().tail;
+  }
+
+  void refuse(std::string reason) {
+    if (refusal.empty()) refusal = std::move(reason);
+    XML_StopParser(parser, XML_FALSE);
+  }
+};
+
+TreeBuilder& builder_of(void* data) { return *static_cast<TreeBuilder*>(data); }
+
+void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+  TreeBuilder& b = builder_of(data);
+  if (b.open.size() >= kMaxXmlDepth) {
+    b.refuse("elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
+    return;
+  }
+  Node element = Node::element(name);
+  for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) {
+    element.attributes.push_back(Attribute{pair[0], pair[1]});
+  }
+  if (b.open.empty()) {
+    b.root = std::move(element);
+    b.open.push_back(&*b.root);
+    return;
+  }
+  // The parent's children do not move while the new child is open: only the
+  // innermost open element ever gains children.
+  Node& parent = *b.open.back();
+  parent.children.push_back(std::move(element));
+  b.open.push_back(&parent.children.back());
+}
+
+void on_end(void* data, const XML_Char*) {
+  TreeBuilder& b = builder_of(data);
+  if (!b.open.empty()) b.open.pop_back();
+}
+
+void on_text(void* data, const XML_Char* text, int length) {
+  TreeBuilder& b = builder_of(data);
+  if (b.open.empty()) return;
+  b.text_target().append(text, static_cast<std::size_t>(length));
+}
+
+void on_comment(void* data, const XML_Char* text) {
+  TreeBuilder& b = builder_of(data);
+  if (b.open.empty()) return;
+  b.open.back()->children.push_back(Node::comment(text));
+}
+
+void on_entity_declaration(void* data, const XML_Char* name, int, const XML_Char*, int, const XML_Char*,
+                           const XML_Char*, const XML_Char*, const XML_Char*) {
+  builder_of(data).refuse(std::string("entity declarations are not allowed (entity '") + name + "')");
+}
+
+void on_skipped_entity(void* data, const XML_Char* name, int) {
+  builder_of(data).refuse(std::string("undefined entity '") + name + "'");
+}
+
+struct ParserDeleter {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+std::string position_of(XML_Parser parser) {
+  return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+         std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+}
+
+}  // namespace
+
+host::Result<Node> parse_xml(std::string_view document) {
+  const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+  if (!parser) return host::Error{"out of memory"};
+  TreeBuilder builder;
+  builder.parser = parser.get();
+  XML_SetUserData(parser.get(), &builder);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetCharacterDataHandler(parser.get(), on_text);
+  XML_SetCommentHandler(parser.get(), on_comment);
+  XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
+  XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
+  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+  // XML_Parse takes an int length: feed large documents in pieces.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::size_t offset = 0;
+  do {
+    const std::size_t length = std::min(kPiece, document.size() - offset);
+    const bool last = offset + length == document.size();
+    if (XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) !=
+        XML_STATUS_OK) {
+      const std::string reason = !builder.refusal.empty()
+                                     ? builder.refusal
+                                     : std::string(XML_ErrorString(XML_GetErrorCode(parser.get())));
+      return host::Error{reason + position_of(parser.get())};
+    }
+    offset += length;
+  } while (offset < document.size());
+  if (!builder.root) return host::Error{"no element found" + position_of(parser.get())};
+  return std::move(*builder.root);
+}
+
+}  // namespace zelvo::apply

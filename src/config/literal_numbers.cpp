@@ -1,0 +1,158 @@
+#include "config/literal_numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zelvo::config {
+namespace {
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// Digits of `base` with single underscores between them, from `position`;
+// `leading_underscore` allows one before the first digit (after a prefix).
+// Returns false when no digit is there or an underscore is not followed by one.
+bool take_digits(std::string_view text, std::size_t& position, int base, bool leading_underscore) {
+  bool any = false;
+  while (position < text.size()) {
+    std::size_t at = position;
+    if (text[at] == '_') {
+      if (!any && !leading_underscore) return false;
+      ++at;
+    }
+    if (at >= text.size() || digit_value(text[at]) >= base) {
+      if (at != position) return false;  // a trailing underscore
+      break;
+    }
+    position = at + 1;
+    any = true;
+  }
+  return any;
+}
+
+std::size_t prefixed_length(std::string_view text) {
+  const char marker = static_cast<char>(text[1] | 0x20);
+  const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : 2;
+  std::size_t position = 2;
+  return take_digits(text, position, base, true) ? position : 0;
+}
+
+std::string without_underscores(std::string_view spelling) {
+  std::string out;
+  out.reserve(spelling.size());
+  for (const char c : spelling) {
+    if (c != '_') out += c;
+  }
+  return out;
+}
+
+// Decimal digits of a number given in base 16, 8 or 2, through base-1e9 limbs.
+std::string to_decimal(std::string_view digits, int base) {
+  constexpr unsigned long long kLimb = 1000000000ULL;
+  std::vector<unsigned long long> limbs{0};  // least significant first
+  for (const char c : digits) {
+    unsigned long long carry = static_cast<unsigned long long>(digit_value(c));
+    for (auto& limb : limbs) {
+      const unsigned long long product = limb * static_cast<unsigned long long>(base) + carry;
+      limb = product % kLimb;
+      carry = product / kLimb;
+    }
+    if (carry != 0) limbs.push_back(carry);
+  }
+  std::string out = std::to_string(limbs.back());
+  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+    const std::string part = std::to_string(limbs[i]);
+    out += std::string(9 - part.size(), '0') + part;
+  }
+  return out;
+}
+
+// A decimal floating-point spelling (no underscores) as the nearest double;
+// beyond the range of doubles it is infinity or zero, as in Python.
+double parse_double(const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc::result_out_of_range) return value;
+  // Out of range: decide by the decimal exponent of the first significant digit.
+  const std::size_t e = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string::npos) {
+    const std::string power = text.substr(e + 1);
+    // A huge exponent saturates; its sign is all that matters then.
+    exponent = power.size() > 12 ? (power[0] == '-' ? -1000000000000LL : 1000000000000LL) : std::stoll(power);
+  }
+  const std::size_t point = mantissa.find('.');
+  const std::size_t first = mantissa.find_first_of("123456789");
+  const long long integer_digits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
+  const long long position = static_cast<long long>(first) < integer_digits
+                                 ? integer_digits - static_cast<long long>(first)
+                                 : integer_digits - static_cast<long long>(first) + 1;
+  return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+}  // namespace
+
+std::size_t number_length(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '0') {
+    const char marker = static_cast<char>(text[1] | 0x20);
+    if (marker == 'x' || marker == 'o' || marker == 'b') return prefixed_length(text);
+  }
+  std::size_t position = 0;
+  const bool has_integer_part = take_digits(text, position, 10, false);
+  if (!has_integer_part && position != 0) return 0;
+  bool is_integer = true;
+  if (position < text.size() && text[position] == '.') {
+    ++position;
+    is_integer = false;
+    std::size_t fraction = position;
+    if (!take_digits(text, fraction, 10, false)) {
+      if (fraction != position || !has_integer_part) return 0;
+    }
+    position = fraction;
+  }
+  if (!has_integer_part && is_integer) return 0;
+  if (position < text.size() && (text[position] == 'e' || text[position] == 'E')) {
+    std::size_t at = position + 1;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!take_digits(text, at, 10, false)) return 0;
+    position = at;
+    is_integer = false;
+  }
+  if (position < text.size() && (text[position] == 'j' || text[position] == 'J')) return position + 1;
+  if (is_integer) {
+    // Decimal integers may not start with 0 unless they are all zeros.
+    const std::string digits = without_underscores(text.substr(0, position));
+    if (digits.size() > 1 && digits[0] == '0' && digits.find_first_not_of('0') != std::string::npos) return 0;
+  }
+  return position;
+}
+
+std::optional<Value> number_value(std::string_view spelling) {
+  const std::string clean = without_underscores(spelling);
+  if (clean.size() >= 2 && clean[0] == '0') {
+    const char marker = static_cast<char>(clean[1] | 0x20);
+    const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 0;
+    if (base != 0) return Value::from_integer(Integer::from_decimal(false, to_decimal(clean.substr(2), base)));
+  }
+  const char last = clean.back();
+  if (last == 'j' || last == 'J') return Value::from_complex(0.0, parse_double(clean.substr(0, clean.size() - 1)));
+  if (clean.find_first_of(".eE") != std::string::npos) return Value::from_float(parse_double(clean));
+  return Value::from_integer(Integer::from_decimal(false, clean));
+}
+
+std::optional<double> integer_to_double(const Integer& integer) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(integer.digits.data(), integer.digits.data() + integer.digits.size(), value);
+  if (error != std::errc{} || std::isinf(value)) return std::nullopt;
+  return integer.negative ? -value : value;
+}
+
+}  // namespace zelvo::config

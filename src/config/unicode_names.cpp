@@ -1,0 +1,90 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "config/unicode_props.h"
+#include "config/unicode_tables.h"
+
+namespace zelvo::config {
+namespace {
+
+// The jamo parts of Hangul syllable names, as the Unicode standard lists them.
+constexpr const char* kLeading[] = {"G", "GG", "N", "D", "DD", "R", "M", "B", "BB", "S",
+                                    "SS", "", "J", "JJ", "C", "K", "T", "P", "H"};
+constexpr const char* kVowel[] = {"A",  "AE", "YA", "YAE", "EO", "E",  "YEO", "YE", "O",  "WA", "WAE",
+                                  "OE", "YO", "U",  "WEO", "WE", "WI", "YU",  "EU", "YI", "I"};
+constexpr const char* kTrailing[] = {"",  "G",  "GG", "GS", "N",  "NJ", "NH", "D",  "L",  "LG",
+                                     "LM", "LB", "LS", "LT", "LP", "LH", "M",  "B",  "BS", "S",
+                                     "SS", "NG", "J",  "C",  "K",  "T",  "P",  "H"};
+constexpr char32_t kSyllableBase = 0xAC00;
+
+constexpr std::string_view kHangulPrefix = "HANGUL SYLLABLE ";
+constexpr std::string_view kIdeographPrefix = "CJK UNIFIED IDEOGRAPH-";
+
+// The longest part of `table` that starts `rest` (letters compared exactly),
+// as its index; the matched part is removed from `rest`.
+template <std::size_t N>
+std::optional<int> take_jamo(std::string_view& rest, const char* const (&table)[N]) {
+  std::optional<int> best;
+  std::size_t best_length = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string_view part = table[i];
+    if ((!best || part.size() > best_length) && rest.substr(0, part.size()) == part) {
+      best = static_cast<int>(i);
+      best_length = part.size();
+    }
+  }
+  if (best) rest.remove_prefix(best_length);
+  return best;
+}
+
+std::optional<char32_t> hangul_syllable(std::string_view jamo) {
+  const auto leading = take_jamo(jamo, kLeading);
+  const auto vowel = take_jamo(jamo, kVowel);
+  const auto trailing = take_jamo(jamo, kTrailing);
+  if (!leading || !vowel || !trailing || !jamo.empty()) return std::nullopt;
+  constexpr int kVowels = 21;
+  constexpr int kTrailings = 28;
+  return kSyllableBase + static_cast<char32_t>((*leading * kVowels + *vowel) * kTrailings + *trailing);
+}
+
+std::optional<char32_t> unified_ideograph(std::string_view hex) {
+  if (hex.size() != 4 && hex.size() != 5) return std::nullopt;
+  char32_t code = 0;
+  for (const char c : hex) {
+    if (c >= '0' && c <= '9') {
+      code = code * 16 + static_cast<char32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      code = code * 16 + static_cast<char32_t>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  const tables::CodeRange* end = tables::kUnifiedIdeographRanges + tables::kUnifiedIdeographRangesCount;
+  const bool unified = std::any_of(tables::kUnifiedIdeographRanges, end, [code](const tables::CodeRange& range) {
+    return code >= range.first && code <= range.last;
+  });
+  return unified ? std::optional<char32_t>(code) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<char32_t> lookup_character_name(std::string_view name) {
+  // The algorithmic names are matched in exact case, as Python 3.11 does.
+  if (name.starts_with(kHangulPrefix)) return hangul_syllable(name.substr(kHangulPrefix.size()));
+  if (name.starts_with(kIdeographPrefix)) return unified_ideograph(name.substr(kIdeographPrefix.size()));
+
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const tables::NamedCharacter* begin = tables::kCharacterNames;
+  const tables::NamedCharacter* end = begin + tables::kCharacterNamesCount;
+  const auto* found = std::lower_bound(begin, end, upper, [](const tables::NamedCharacter& entry, const std::string& key) {
+    return std::strcmp(entry.name, key.c_str()) < 0;
+  });
+  if (found == end || upper != found->name) return std::nullopt;
+  return found->code;
+}
+
+}  // namespace zelvo::config

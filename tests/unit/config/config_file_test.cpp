@@ -1,0 +1,112 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/byte_source.h"
+#include "host/files.h"
+
+namespace zelvo::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto dir = host::TempDir::create("zelvo-config-test-");
+    ASSERT_TRUE(dir);
+    dir_.emplace(std::move(dir.value()));
+    previous_ = fs::current_path();
+    fs::current_path(dir_->path());
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  void write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  static std::string contents(const std::string& name) {
+    auto bytes = host::read_file(name);
+    return bytes ? bytes.value() : "(unreadable)";
+  }
+
+  console::StringSource input_{""};
+  std::ostringstream output_;
+  console::Console console_{input_, output_, false};
+  std::optional<host::TempDir> dir_;
+  fs::path previous_;
+};
+
+TEST_F(ConfigFileTest, WrittenRecordReadsBack) {
+  ConfigDict config;
+  config[kZelvoSection].set("dpdk_mode", Value::from_bool(false));
+  config[kZelvoSection].set("forbidden_cores", Value::int_list({0, 5}));
+  config[kZelvoSection].set("ptp_nic", Value::from_text("eth0"));
+  fs::create_directory("sub");
+  ASSERT_TRUE(write_config_file(console_, "./sub/../saved.cfg", config));
+  EXPECT_EQ(output_.str(), "Config saved to " + (dir_->path() / "saved.cfg").string() + "\n");
+  output_.str("");
+  EXPECT_EQ(read_config_file(console_, "saved.cfg"), config);
+  EXPECT_EQ(output_.str(), "");
+}
+
+TEST_F(ConfigFileTest, MissingFileIsReported) {
+  EXPECT_FALSE(read_config_file(console_, "absent.cfg"));
+  EXPECT_EQ(output_.str(), "ERROR : Config file 'absent.cfg' not found.\n");
+}
+
+TEST_F(ConfigFileTest, DirectoryCannotBeRead) {
+  fs::create_directory("folder.cfg");
+  EXPECT_FALSE(read_config_file(console_, "folder.cfg"));
+  EXPECT_EQ(output_.str(), "ERROR : Reading config file 'folder.cfg': Is a directory\n");
+}
+
+TEST_F(ConfigFileTest, InvalidUtf8IsReportedWithItsLine) {
+  write("latin1.cfg", "[s]\r\na = caf\xe9\n");
+  EXPECT_FALSE(read_config_file(console_, "latin1.cfg"));
+  EXPECT_EQ(output_.str(), "ERROR : Reading config file 'latin1.cfg': invalid UTF-8 byte 0xe9 on line 2\n");
+}
+
+TEST_F(ConfigFileTest, MalformedFileIsReportedOnce) {
+  write("x.cfg", "[s]\na = 1\ngarbage");
+  EXPECT_FALSE(read_config_file(console_, "x.cfg"));
+  EXPECT_EQ(output_.str(),
+            "ERROR : Parsing config file 'x.cfg': Source contains parsing errors: 'x.cfg'\n\t[line  3]: 'garbage'\n");
+}
+
+TEST_F(ConfigFileTest, RefusedValueLeavesOldFileAlone) {
+  write("keep.cfg", "old");
+  ConfigDict config;
+  config[kZelvoSection].set("ptp_nic", Value::none());
+  EXPECT_FALSE(write_config_file(console_, "keep.cfg", config));
+  EXPECT_EQ(output_.str(), "ERROR : Writing config file 'keep.cfg': the value of key 'ptp_nic' in section "
+                           "'zelvo_config' has no value (None)\n");
+  EXPECT_EQ(contents("keep.cfg"), "old");
+}
+
+TEST_F(ConfigFileTest, FailedWriteNamesTheReason) {
+  ConfigDict config;
+  config["s"].set("a", Value::from_int(1));
+  EXPECT_FALSE(write_config_file(console_, "no/such/dir/x.cfg", config));
+  EXPECT_EQ(output_.str(), "ERROR : Writing config file 'no/such/dir/x.cfg': No such file or directory\n");
+  output_.str("");
+  fs::create_directory("taken");
+  EXPECT_FALSE(write_config_file(console_, "taken", config));
+  EXPECT_EQ(output_.str(), "ERROR : Writing config file 'taken': Is a directory\n");
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write("ro.cfg", "old");
+  fs::permissions("ro.cfg", fs::perms::owner_read);
+  ConfigDict config;
+  config["s"].set("a", Value::from_int(1));
+  EXPECT_FALSE(write_config_file(console_, "ro.cfg", config));
+  EXPECT_EQ(output_.str(), "ERROR : Permission denied to write to file 'ro.cfg'.\n");
+  EXPECT_EQ(contents("ro.cfg"), "old");
+}
+
+}  // namespace
+}  // namespace zelvo::config
