@@ -152,7 +152,15 @@ Result<std::string> read_file(const std::filesystem::path& path) {
   const std::wstring name = path.wstring();
   FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return windows_error(to_utf8(name), GetLastError());
+  if (!file.valid()) {
+    const DWORD code = GetLastError();
+    // Windows refuses to open a folder as a file; say what it is, as Linux does.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return error_for(to_utf8(name), EISDIR);
+    }
+    return windows_error(to_utf8(name), code);
+  }
   std::string contents;
   char buffer[65536];
   DWORD count = 0;

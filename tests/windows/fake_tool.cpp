@@ -1,7 +1,8 @@
 // Stands in for a tool of the kernel-bypass package or of the system. It
 // appends its arguments (as CommandLineToArgvW splits them, joined with "|")
 // and a line break to the file ZELVO_FAKE_TOOL_LOG_FILE names, copies the
-// bytes of the file ZELVO_FAKE_TOOL_OUTPUT_FILE names to its standard output,
+// bytes of the file ZELVO_FAKE_TOOL_OUTPUT_FILE names to its standard output
+// (or, when its arguments hold "--output-file PATH", to that file),
 // writes its working directory to the file ZELVO_FAKE_TOOL_CWD_FILE names,
 // and ends with the status ZELVO_FAKE_TOOL_STATUS (0 when unset).
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,12 +38,18 @@ std::string read_all(const std::string& name) {
   return bytes;
 }
 
-void append_arguments(const std::string& log_file) {
+std::vector<std::wstring> arguments() {
   int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> result(split + 1, split + count);
+  LocalFree(split);
+  return result;
+}
+
+void append_arguments(const std::string& log_file) {
   std::wstring line;
-  for (int i = 1; i < count; ++i) line += (i > 1 ? L"|" : L"") + std::wstring(arguments[i]);
-  LocalFree(arguments);
+  const auto given = arguments();
+  for (std::size_t i = 0; i < given.size(); ++i) line += (i > 0 ? L"|" : L"") + given[i];
   line += L"\n";
   std::string utf8(static_cast<std::size_t>(line.size() * 4), '\0');
   utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
@@ -59,7 +67,17 @@ int main() {
   const std::string log_file = variable("ZELVO_FAKE_TOOL_LOG_FILE");
   if (!log_file.empty()) append_arguments(log_file);
   const std::string output_file = variable("ZELVO_FAKE_TOOL_OUTPUT_FILE");
-  if (!output_file.empty()) write_to(GetStdHandle(STD_OUTPUT_HANDLE), read_all(output_file));
+  if (!output_file.empty()) {
+    HANDLE target = GetStdHandle(STD_OUTPUT_HANDLE);
+    const auto given = arguments();
+    for (std::size_t i = 0; i + 1 < given.size(); ++i) {
+      if (given[i] == L"--output-file") {
+        target = CreateFileW(given[i + 1].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      }
+    }
+    write_to(target, read_all(output_file));
+    if (target != GetStdHandle(STD_OUTPUT_HANDLE)) CloseHandle(target);
+  }
   const std::string cwd_file = variable("ZELVO_FAKE_TOOL_CWD_FILE");
   if (!cwd_file.empty()) {
     char folder[MAX_PATH];

@@ -80,6 +80,12 @@ TEST_F(FilesWindows, ReadingAMissingFileIsAnError) {
   EXPECT_EQ(read.error().message, to_utf8(file(L"absent.cfg").wstring()) + ": " + describe_error(ENOENT));
 }
 
+TEST_F(FilesWindows, ReadingAFolderSaysItIsOne) {
+  const auto read = read_file(folder_->path());
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().code, EISDIR);
+}
+
 std::wstring current_user_sid() {
   HANDLE token = nullptr;
   OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
