@@ -2,14 +2,14 @@
 terminal and through a pipe."""
 
 import io
-import signal
+import re
 from pathlib import Path
 
 import pexpect
 import pytest
 
 import wizard_host as wh
-from qxdpdk_scenario import INTEL, package_calls, package_log
+from qxdpdk_scenario import INTEL, MELLANOX_1, package_calls, package_log
 
 TRANSCRIPTS = Path(__file__).parent / "transcripts"
 
@@ -179,3 +179,56 @@ def test_ctrl_c_at_a_question_ends_with_status_130(sandbox, answered):
     assert finish(child) == 130
     assert list(sandbox.work.iterdir()) == []
     assert not (sandbox.norq / "norqconfig.xml").exists()
+
+
+ROW_A = "Virtual Interface Polling Core"
+ROW_B = "Main DPDK Core"
+ROW_C = "Conductor Cores"
+ROW_D = "Forbidden Cores"
+NOT_CORE_0 = " This core cannot be core 0."
+
+
+def rows_asked(stdout):
+    """(title, description) of every core row, in order."""
+    found = re.findall(rb"\x1b\[33m([^\x1b]+)\x1b\[0m\n\x1b\[34m-+\x1b\[0m\n([^\n]*)\n", stdout)
+    return [(title.decode(), description.decode()) for title, description in found
+            if not title.startswith(b"PTP ")]
+
+
+ROW_SETS = [
+    # reserved NICs, answers after the reservation, rows, description of row A ends with the sentence, saved keys
+    ("mellanox only", [MELLANOX_1], "0\n0\n1\n\nn\n", [ROW_B, ROW_C, ROW_D], None,
+     "nics = ['0000:5e:00.0']\nmain_core = [0]\nconductor_cores = [1]\nuse_ptp = False\n"),
+    ("other only", [INTEL], "0\n0\n1\n0\n2\n\nn\n", [ROW_A, ROW_C, ROW_D], True,
+     "nics = ['0000:3b:00.0']\nvirtual_interface_polling_core = [1]\nconductor_cores = [2]\nuse_ptp = False\n"),
+    ("none", [INTEL], "\n0\n2\n0\nn\n", [ROW_C, ROW_D], None,
+     "nics = []\nconductor_cores = [2]\nforbidden_cores = [0]\nuse_ptp = False\n"),
+    ("one of each", [MELLANOX_1, INTEL], "0,1\n0\n1\n2\n3\nn\n", [ROW_A, ROW_B, ROW_C, ROW_D], False,
+     "nics = ['0000:5e:00.0', '0000:3b:00.0']\nvirtual_interface_polling_core = [0]\nmain_core = [1]\n"
+     "conductor_cores = [2]\nforbidden_cores = [3]\nuse_ptp = False\n"),
+]
+
+
+@pytest.mark.parametrize("name,nics,answers,rows,sentence,keys", ROW_SETS, ids=[r[0] for r in ROW_SETS])
+def test_rows_follow_the_reserved_nics(sandbox, name, nics, answers, rows, sentence, keys):
+    wh.prepare(sandbox, nics=nics)
+    result = sandbox.zelvo(input=("y\n" + answers + "y\n\nn\nn\n").encode())
+    assert result.returncode == 0, result.stdout
+    asked = rows_asked(result.stdout)
+    assert [title for title, _ in asked] == rows
+    if sentence is not None:
+        assert asked[0][1].endswith(NOT_CORE_0) == sentence
+    saved = (sandbox.work / "zelvo_config.cfg").read_text()
+    assert saved.endswith("[zelvo_config]\ndpdk_mode = True\n" + keys + "\n")
+
+
+def test_without_the_package_only_forbidden_cores_are_asked(sandbox):
+    wh.prepare(sandbox, with_package=False)
+    result = sandbox.zelvo(input=b"0\nn\ny\n\nn\nn\n")
+    assert result.returncode == 0
+    assert b"QXDPDK is not installed on your system. Configuration will continue for socket mode only.\n" \
+        in result.stdout
+    assert b"Do you want to use DPDK" not in result.stdout
+    assert [title for title, _ in rows_asked(result.stdout)] == [ROW_D]
+    assert (sandbox.work / "zelvo_config.cfg").read_text().endswith(
+        "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [0]\nuse_ptp = False\n\n")
