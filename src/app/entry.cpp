@@ -55,6 +55,9 @@ int run_main(int argc, char** argv) {
     return fatal.status;
   }
   console.flush();
+  // A signal that came while no answer was awaited let the work finish
+  // (files are replaced whole), but the run still ends as interrupted.
+  if (const int signal_number = console::pending_interrupt()) return 128 + signal_number;
   return state.result ? kExitSuccess : kExitFailure;
 }
 

@@ -11,6 +11,10 @@
 namespace zelvo::apply {
 namespace {
 
+// expat's XML_TRUE and XML_FALSE are C casts; these say the same in C++.
+constexpr XML_Bool kXmlTrue = 1;
+constexpr XML_Bool kXmlFalse = 0;
+
 // Builds the tree from expat's events. `open` holds the elements being
 // read, innermost last; it is empty before the root starts and after it ends,
 // which is how text and comments outside the root are dropped.
@@ -29,7 +33,7 @@ struct TreeBuilder {
 
   void refuse(std::string reason) {
     if (refusal.empty()) refusal = std::move(reason);
-    XML_StopParser(parser, XML_FALSE);
+    XML_StopParser(parser, kXmlFalse);
   }
 };
 
@@ -113,7 +117,7 @@ host::Result<Node> parse_xml(std::string_view document) {
   do {
     const std::size_t length = std::min(kPiece, document.size() - offset);
     const bool last = offset + length == document.size();
-    if (XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) !=
+    if (XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last ? kXmlTrue : kXmlFalse) !=
         XML_STATUS_OK) {
       const std::string reason = !builder.refusal.empty()
                                      ? builder.refusal

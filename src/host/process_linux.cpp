@@ -1,5 +1,7 @@
 #include "host/process.h"
 
+#include "host/spawn_linux.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -12,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-
-extern char** environ;
 
 namespace zelvo::host {
 namespace {
@@ -119,29 +119,9 @@ Result<ProcessResult> run_program(const std::vector<std::string>& argv, const Pr
   route(options.out, out_pipe, STDOUT_FILENO);
   route(options.err, err_pipe, STDERR_FILENO);
 
-  // The child gets the default signal dispositions and an empty mask.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t empty_mask;
-  sigemptyset(&empty_mask);
-  posix_spawnattr_setsigmask(&attributes, &empty_mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> arguments;
-  arguments.reserve(argv.size() + 1);
-  for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
-
   pid_t pid = 0;
-  const int spawn_error = ::posix_spawn(&pid, program->c_str(), &actions, &attributes, arguments.data(), environ);
+  const int spawn_error = spawn_with_default_signals(pid, *program, &actions, argv);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (spawn_error != 0) {
     return Error{argv[0] + ": " + std::strerror(spawn_error), spawn_error};
   }

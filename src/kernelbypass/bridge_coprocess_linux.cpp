@@ -14,8 +14,9 @@
 #include <thread>
 
 #include "console/byte_source.h"
+#include "host/spawn_linux.h"
 
-extern char** environ;
+
 
 namespace zelvo::kernelbypass {
 namespace {
@@ -129,30 +130,9 @@ host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& pro
   posix_spawn_file_actions_adddup2(&actions, child_in, kRequestFd);
   posix_spawn_file_actions_adddup2(&actions, child_out, kReplyFd);
 
-  // Default signal dispositions and an empty mask, so that Ctrl-C interrupts
-  // the package as it would interrupt any program run from the terminal.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t empty_mask;
-  sigemptyset(&empty_mask);
-  posix_spawnattr_setsigmask(&attributes, &empty_mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> arguments;
-  arguments.reserve(argv.size() + 1);
-  for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
-
   pid_t pid = 0;
-  const int spawn_error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), environ);
+  const int spawn_error = host::spawn_with_default_signals(pid, program, &actions, argv);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (spawn_error != 0) return fail(program, spawn_error);
   close_fd(child_in);
   close_fd(child_out);

@@ -59,7 +59,7 @@ TEST_F(QxconfigFile, WritesTheSettingsWithoutSectionHeader) {
 TEST_F(QxconfigFile, MissingSettingsAreOneErrorLine) {
   record_.erase(config::kQxdpdkSection);
   EXPECT_FALSE(hand_over());
-  EXPECT_EQ(out_.str(), kFailed + "the section 'qxdpdk_config' is missing\n");
+  EXPECT_EQ(out_.str(), kFailed + "the configuration has no section 'qxdpdk_config'\n");
   EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
@@ -71,7 +71,8 @@ TEST_F(QxconfigFile, AValueThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_FALSE(hand_over());
   const std::string text = out_.str();
   EXPECT_EQ(text.substr(0, 8), "ERROR : ");
-  EXPECT_EQ(text.substr(text.find('\n') + 1), kFailed + "could not write " + target_text() + "\n");
+  EXPECT_EQ(text.substr(text.find('\n') + 1),
+            kFailed + "the settings could not be written to '" + target_text() + "'\n");
   EXPECT_EQ(contents(), "old = 1\r\n");
 }
 
@@ -80,7 +81,7 @@ TEST_F(QxconfigFile, ReadOnlyFileIsRefusedAndKept) {
   ASSERT_TRUE(SetFileAttributesW(target().c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(hand_over());
   EXPECT_EQ(out_.str(), "ERROR : Permission denied to write to file '" + target_text() + "'.\n" + kFailed +
-                            "could not write " + target_text() + "\n");
+                            "the settings could not be written to '" + target_text() + "'\n");
   EXPECT_EQ(contents(), "old = 1\r\n");
 }
 

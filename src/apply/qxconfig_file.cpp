@@ -1,0 +1,35 @@
+#include "apply/qxconfig_file.h"
+
+#include "apply/kernelbypass_plan.h"
+#include "config/config_file.h"
+#include "host/files.h"
+
+namespace zelvo::apply {
+namespace {
+
+std::string reason_of(const host::Error& error) {
+  return error.code != 0 ? host::describe_error(error.code) : error.message;
+}
+
+}  // namespace
+
+std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std::filesystem::path& file,
+                                std::string_view line_ending, console::Console& console) {
+  const config::Section* settings = config_dict.find(config::kQxdpdkSection);
+  if (settings == nullptr) return "the configuration has no section 'qxdpdk_config'";
+  config::ConfigDict settings_dict;
+  settings_dict.set(config::kQxdpdkSection, *settings);
+  // The writer leaves an old file in place when it fails; filtering that one
+  // would hand stale settings to the package as if they were new.
+  if (!config::write_config_file(console, file.string(), settings_dict)) {
+    return "the settings could not be written to '" + file.string() + "'";
+  }
+  const host::Result<std::string> written = host::read_file(file);
+  if (!written) return "cannot read '" + file.string() + "': " + reason_of(written.error());
+  const std::string without_headers = drop_section_headers(written.value(), line_ending);
+  const host::Status rewritten = host::replace_file_atomically(file, without_headers);
+  if (!rewritten) return "cannot rewrite '" + file.string() + "': " + reason_of(rewritten.error());
+  return {};
+}
+
+}  // namespace zelvo::apply

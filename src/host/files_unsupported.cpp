@@ -1,0 +1,82 @@
+// Files through the standard library alone, for hosts without a variant of
+// their own: the program refuses to run there, but it must still build.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "host/files.h"
+
+namespace zelvo::host {
+namespace {
+
+std::string random_suffix() {
+  std::random_device device;
+  return std::to_string(device());
+}
+
+Error error_for(const std::string& what, const std::error_code& code) {
+  return Error{what + ": " + code.message(), code.value()};
+}
+
+}  // namespace
+
+std::string describe_error(int code) { return std::strerror(code); }
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+  const std::filesystem::path temp = path.string() + "." + random_suffix();
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return Error{path.string() + ": cannot write", EIO};
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, path, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return error_for(path.string(), error);
+  }
+  return ok_status();
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{path.string() + ": cannot open", ENOENT};
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+Result<std::filesystem::path> create_private_temp_file(std::string_view prefix) {
+  std::error_code error;
+  const auto folder = std::filesystem::temp_directory_path(error);
+  if (error) return error_for("temporary folder", error);
+  const auto path = folder / (std::string(prefix) + random_suffix());
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return Error{path.string() + ": cannot create", EIO};
+  return path;
+}
+
+Result<TempDir> TempDir::create(std::string_view prefix) {
+  std::error_code error;
+  const auto folder = std::filesystem::temp_directory_path(error);
+  if (error) return error_for("temporary folder", error);
+  const auto path = folder / (std::string(prefix) + random_suffix());
+  if (!std::filesystem::create_directory(path, error)) return error_for(path.string(), error);
+  return TempDir(path);
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace zelvo::host
