@@ -17,6 +17,17 @@ start_wine() {
 }
 
 # Ends the wineserver of this prefix, and the wine processes it serves.
+# SIGTERM, not the default SIGKILL, so that the server saves the registry.
 stop_wine() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -k15 </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+}
+
+# Removes the product's install keys from the prefix, which a test run that
+# was cut short may have left there; the tests expect none.
+remove_install_keys() {
+  local key
+  for key in 'HKLM\SOFTWARE\Nostrel' 'HKLM\SOFTWARE\WOW6432Node\Nostrel'; do
+    wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
+  done
 }

@@ -14,7 +14,8 @@ BUILD_DIR = Path(os.environ.get("ZELVO_WINDOWS_BUILD_DIR", Path(__file__).resolv
 BINARY = BUILD_DIR / "zelvo_configure.exe"
 PROGRAM = "zelvo_configure.exe"
 TEMPLATES = Path(__file__).resolve().parents[1] / "fixtures" / "templates"
-INSTALL_KEY = r"HKLM\SOFTWARE\Nostrel\ZelvoSuite"
+VENDOR_KEY = r"HKLM\SOFTWARE\Nostrel"
+INSTALL_KEY = VENDOR_KEY + r"\ZelvoSuite"
 
 USAGE = f"usage: {PROGRAM} [-h] [-c CONFIG_FILE]\r\n"
 HELP = (
@@ -79,7 +80,7 @@ def install_key():
         subprocess.run(["wine", "reg", "add", INSTALL_KEY, "/ve", "/d", location, "/f"], check=True,
                        capture_output=True, timeout=120)
     yield set_location
-    subprocess.run(["wine", "reg", "delete", INSTALL_KEY, "/f"], capture_output=True, timeout=120)
+    subprocess.run(["wine", "reg", "delete", VENDOR_KEY, "/f"], check=True, capture_output=True, timeout=120)
 
 
 SOCKET_RECORD = "[zelvo_config]\ndpdk_mode = False\nuse_ptp = False\n"

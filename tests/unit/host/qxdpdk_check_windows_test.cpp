@@ -93,6 +93,7 @@ TEST_F(QxcheckTool, MissingServiceFolderMeansNotInstalled) {
 }
 
 TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
+  if (testing::product_install_key_present()) GTEST_SKIP() << "the product is installed on this machine";
   console::StringSource input("");
   std::ostringstream out;
   console::Console console{input, out, false};

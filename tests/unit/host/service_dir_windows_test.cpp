@@ -92,8 +92,8 @@ TEST_F(InstallRegistry, TextBeyondAsciiComesBackAsUtf8) {
   EXPECT_EQ(get_registry_value(key(false)), "C:\\Zelvo \xC3\xA9t\xC3\xA9");
 }
 
-// The test prefix never holds the product's own keys.
 TEST(ServiceDirWindows, ReadsTheProductsVendorKey) {
+  if (testing::product_install_key_present()) GTEST_SKIP() << "the product is installed on this machine";
   EXPECT_EQ(kVendorKey, "Nostrel");
   console::StringSource input("");
   std::ostringstream out;

@@ -26,6 +26,19 @@ inline bool running_under_wine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Whether this machine holds the product's own install key, which some tests
+// need to be absent (the test prefix under wine never holds it).
+inline bool product_install_key_present() {
+  for (const wchar_t* key : {L"SOFTWARE\\WOW6432Node\\Nostrel\\ZelvoSuite", L"SOFTWARE\\Nostrel\\ZelvoSuite"}) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) == ERROR_SUCCESS) {
+      RegCloseKey(handle);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Sets an environment variable (which child processes inherit) for the
 // life of the object, then puts back the old value or its absence.
 class ScopedEnvironment {
