@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import stat
+from pathlib import Path
 
 import pytest
 
@@ -120,7 +121,7 @@ def test_settings_go_to_the_package_and_its_apply_tool(sandbox):
     assert stat.S_IMODE(os.stat(settings_file).st_mode) == 0o600
     [apply] = package_calls(sandbox, "qxconfig_apply")
     assert apply["args"] == ["-s", settings_file]
-    assert apply["settings"] == open(settings_file).read()
+    assert apply["settings"] == Path(settings_file).read_text()
     # One Mellanox NIC alone needs no synchronisation.
     assert nic_sync_calls(sandbox) == []
 
@@ -135,12 +136,16 @@ def test_two_mellanox_nics_with_ptp_are_synchronised(sandbox, main_nic, others):
         f"nics = ['{MELLANOX_2['Slot']}', '{INTEL['Slot']}', '{MELLANOX_1['Slot']}']\n"
         "main_core = [1]\nconductor_cores = [2, 3]\n"
         f"ptp_domain = 24\nmain_nic = {main_nic}\nptp_nic = ens1f0\ntimestamp_mode = hardware\nuse_ptp = True\n")
+    temp = private_temp_folder(sandbox)
     result = run_file(sandbox, text)
     # The script's own output is discarded.
     assert (result.stdout, result.stderr, result.returncode) == (REBOOT_NOTICE + SUCCESS, b"", 0)
     assert nic_sync_calls(sandbox) == [["24", main_nic] + others]
+    [settings_file] = [str(path) for path in temp.iterdir()]
     [save] = package_calls(sandbox, "save_config")
-    assert save["args"][0][:2] == [[INTEL["Slot"]], [MELLANOX_1["Slot"], MELLANOX_2["Slot"]]]
+    assert save["repr"] == (
+        f"[(['{INTEL['Slot']}'], ['{MELLANOX_1['Slot']}', '{MELLANOX_2['Slot']}'], ('1G', {plan(1)}), [2, 3, 1]), "
+        f"{settings_file!r}]")
 
 
 def test_failing_apply_tool_is_reported_after_the_file_is_written(sandbox):
@@ -187,10 +192,12 @@ def test_hand_written_text_and_tuple_are_applied_like_lists(sandbox):
         "conductor_cores = 2, 3\n"
         "virtual_interface_polling_core = [1]\n"
         "use_ptp = False\n")
+    temp = private_temp_folder(sandbox)
     result = run_file(sandbox, text)
     assert (result.stdout, result.stderr, result.returncode) == (REBOOT_NOTICE + SUCCESS, b"", 0)
     [save] = package_calls(sandbox, "save_config")
-    assert save["repr"].startswith(f"[(['0000:3b:00.0'], ['0000:af:00.0'], ('1G', {plan(1)}), [2, 3, 1]), ")
+    [settings_file] = [str(path) for path in temp.iterdir()]
+    assert save["repr"] == f"[(['0000:3b:00.0'], ['0000:af:00.0'], ('1G', {plan(1)}), [2, 3, 1]), {settings_file!r}]"
     assert (sandbox.norq / "norqconfig.xml").read_bytes() == (
         '<?xml version="1.0" ?>\n'
         "<Norq>\n"
