@@ -80,11 +80,9 @@ def service_folder(sandbox):
 
 
 def private_temp_folder(sandbox):
-    """The host's temporary folder for the run, empty before it."""
-    folder = sandbox.root / "tmp"
-    folder.mkdir()
-    sandbox.env["TMPDIR"] = str(folder)
-    return folder
+    """The run's temporary folder (the sandbox's own), empty before it."""
+    assert list(sandbox.tmp.iterdir()) == []
+    return sandbox.tmp
 
 
 def prepare(sandbox, text, **scenario):
