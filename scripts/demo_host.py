@@ -10,10 +10,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 import sandbox as sb  # noqa: E402
 from qxdpdk_scenario import INTEL, MELLANOX_1, install_simulated_package  # noqa: E402
 
-PRINT_ONLY = """#!/bin/sh
-echo "(demo) would run: {name} $*"
-"""
-
 ETHTOOL_HARDWARE = """Time stamping parameters for {name}:
 Capabilities:
 	hardware-transmit
@@ -37,7 +33,7 @@ def main():
         host.pci({MELLANOX_1["Slot"]: ["ens1f0np0"], INTEL["Slot"]: ["eth1"]})
         host.interfaces = ["eth0", "eth1", "ens1f0np0"]
         for name in ("reboot", "systemctl"):
-            host.stub(name, script=PRINT_ONLY.format(name=name))
+            host.stub(name)  # records its arguments and does nothing else
         host.stub("ethtool", default={"stdout": "Capabilities:\n\tsoftware-transmit\n\tsoftware-receive\n"},
                   by_arg={"ens1f0np0": {"stdout": ETHTOOL_HARDWARE.format(name="ens1f0np0")},
                           "eth0": {"stdout": ETHTOOL_HARDWARE.format(name="eth0")}})
@@ -48,6 +44,9 @@ def main():
         inner = ["env", "-i"] + [f"{k}={v}" for k, v in host.environment().items()] + [str(sb.BINARY)]
         status = subprocess.run(host.command(inner), env=env).returncode
         print(f"\n--- zelvo_configure ended with status {status} ---")
+        for name in ("reboot", "systemctl"):
+            for arguments in host.calls_of(name):
+                print(f"(the demo's stand-in for {name} was called: {name} {' '.join(arguments)})")
         for path in sorted(host.work.iterdir()) + [host.norq / "norqconfig.xml"]:
             if path.is_file():
                 print(f"\n--- {path.name} ---")

@@ -27,8 +27,10 @@ struct CoreSelection {
   bool empty() const { return numbers.empty() && !beyond_bound; }
 };
 
-// A bound past every host's CPU numbers, for callers that know no host.
-inline constexpr long long kLargestCoreNumber = 65535;
+// The highest CPU number any host can have (a Linux kernel_max is at most
+// 8191; Windows counts at most 2048 logical processors), for callers that
+// know no host. A typed "<99999999999" then costs 8192 numbers, not more.
+inline constexpr long long kLargestCoreNumber = 8191;
 
 // Reads a comma-separated list of numbers ("3"), ranges ("3-5") and prefixes
 // ("<2" for 0, 1, 2); blanks around items are ignored, and so are empty

@@ -100,7 +100,9 @@ class Sandbox:
         self.calls = self.root / "calls"
         self.work = self.root / "work"
         self.mnt = self.root / ".mnt"
-        for folder in (self.norq, self.bin, self.calls, self.work, self.mnt):
+        # The run's temporary files stay inside the sandbox, where a test can see them.
+        self.tmp = self.root / "tmp"
+        for folder in (self.norq, self.bin, self.calls, self.work, self.mnt, self.tmp):
             folder.mkdir(parents=True, exist_ok=True)
         self.package_marker = False
         self.cpu_tree = None
@@ -188,7 +190,7 @@ class Sandbox:
         return ["unshare", "--mount", "--net", "--fork", "--", "/bin/sh", str(self._setup_script())] + list(argv)
 
     def environment(self):
-        env = {"PATH": self.path, "HOME": str(self.work), "LANG": "C.UTF-8", "TERM": "xterm"}
+        env = {"PATH": self.path, "HOME": str(self.work), "LANG": "C.UTF-8", "TERM": "xterm", "TMPDIR": str(self.tmp)}
         env.update(self.env)
         return env
 

@@ -128,6 +128,36 @@ TEST(LinuxTopology, CoreIdThatCannotBeReadCountsAsAbsent) {
   EXPECT_EQ(tree.read(), "sockets 0 cores 0 map 0/0:1");
 }
 
+TEST(LinuxTopology, OnlyCpuFoldersUpToKernelMaxAreRead) {
+  // Real trees hold cpufreq and cpuidle beside the CPUs; "cpu01" is not the
+  // folder of CPU 1, and CPU 3 lies past kernel_max.
+  const SysfsTree tree({{"kernel_max", "2\n"},
+                        {"cpu0/topology/core_id", "0\n"},
+                        {"cpu0/topology/physical_package_id", "0\n"},
+                        {"cpu01/topology/core_id", "1\n"},
+                        {"cpu01/topology/physical_package_id", "0\n"},
+                        {"cpufreq/topology/core_id", "4\n"},
+                        {"cpu-1/topology/core_id", "5\n"},
+                        {"cpu2/topology/core_id", "2\n"},
+                        {"cpu2/topology/physical_package_id", "0\n"},
+                        {"cpu3/topology/core_id", "3\n"},
+                        {"cpu3/topology/physical_package_id", "0\n"}});
+  EXPECT_EQ(tree.read(), "sockets 0 cores 0,2 map 0/0:0 0/2:2");
+}
+
+TEST(LinuxTopology, CostDoesNotGrowWithKernelMax) {
+  // Trying each of a million numbers would take seconds, even at one failed
+  // open each.
+  const SysfsTree tree({{"kernel_max", "999999\n"},
+                        {"cpu0/topology/core_id", "0\n"},
+                        {"cpu0/topology/physical_package_id", "0\n"},
+                        {"cpu999999/topology/core_id", "1\n"},
+                        {"cpu999999/topology/physical_package_id", "0\n"}});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(tree.read(), "sockets 0 cores 0,1 map 0/0:0 0/1:999999");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
 TEST(LinuxTopology, UnreadableTopologyEndsTheRunWithItsErrorLine) {
   console::StringSource input("");
   std::ostringstream out;

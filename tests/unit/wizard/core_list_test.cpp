@@ -78,6 +78,14 @@ TEST(ParseIntRange, BoundsFarPastTheBoundAreCutWithoutExpanding) {
   }
 }
 
+TEST(ParseIntRange, WithoutAHostBoundAHugePrefixStopsAtTheHighestPossibleCpu) {
+  const CoreSelection selection = parse_int_range("<99999999999");
+  ASSERT_EQ(selection.numbers.size(), 8192U);
+  EXPECT_EQ(selection.numbers.back(), 8191);
+  EXPECT_TRUE(selection.beyond_bound);
+  EXPECT_TRUE(selection.list_text().ends_with(", 8190, 8191, ...]"));
+}
+
 // Limits generous enough for sanitizer builds; a quadratic reading would miss them by far.
 // Generous limits: a shared, loaded test machine must not make this flaky,
 // while expanding a bound of billions would take far longer.

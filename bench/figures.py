@@ -1,0 +1,222 @@
+"""Measures every benchmark figure and prints one line per figure: its name,
+the ratio, the target and PASS or FAIL. Exits 1 when a target is missed.
+
+    figures.py BUILD_DIR [--markdown FILE] [--quick]
+
+Every figure is a ratio of two medians measured in the same run, so that a
+shared, noisy machine shifts both sides alike. Whole processes are timed
+with hyperfine inside one sandbox (both commands pay the same namespace and
+overlay), in-process figures with the Google Benchmark binary. Inputs live
+on a tmpfs (/dev/shm), so that the program's fsync measures our code, not
+the disk.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+BENCH = Path(__file__).resolve().parent
+REPO = BENCH.parent
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+import make_inputs  # noqa: E402
+import sandbox as sb  # noqa: E402
+
+PYTHON = "/usr/bin/python3"
+NORQ_TEMPLATE = f"{sb.NORQ_DIR}/norqconfig_socket.xml"
+
+
+@dataclass
+class Figure:
+    name: str
+    value: float
+    target: str
+    passed: bool
+    detail: str = ""
+
+    def line(self):
+        verdict = "PASS" if self.passed else "FAIL"
+        return f"{self.name:<46} {self.value:>9.2f}   {self.target:<18} {verdict}   {self.detail}"
+
+
+def at_most(name, value, limit, unit="x", detail=""):
+    return Figure(name, value, f"<= {limit:g}{unit}", value <= limit, detail)
+
+
+def at_least(name, value, limit, unit="x", detail=""):
+    return Figure(name, value, f">= {limit:g}{unit}", value >= limit, detail)
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.3g} ms"
+
+
+class Run:
+    def __init__(self, build, quick):
+        self.build = Path(build).resolve()
+        self.binary = self.build / "zelvo_configure"
+        self.bench_binary = self.build / "bench" / "zelvo_bench"
+        self.quick = quick
+        shm = Path("/dev/shm")
+        self.root = Path(tempfile.mkdtemp(prefix="zelvo-bench-", dir=shm if shm.is_dir() else None))
+        self.inputs = self.root / "inputs"
+        make_inputs.main(self.inputs)
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def sandbox(self, name):
+        box = sb.Sandbox(self.root / name)
+        shutil.copy(self.inputs / "socket.cfg", box.work / "socket.cfg")
+        return box
+
+    def hyperfine(self, box, commands, runs, warmup):
+        """Medians in seconds, in order, of (name, command, prepare or None)
+        triples timed by one hyperfine run inside `box`."""
+        export = self.root / f"hyperfine-{len(list(self.root.glob('hyperfine-*')))}.json"
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+                "--export-json", str(export)]
+        for name, _, prepare in commands:
+            argv += ["--command-name", name]
+            if prepare is not None:
+                argv += ["--prepare", prepare]
+        argv += [command for _, command, _ in commands]
+        result = box.run(argv, timeout=900)
+        if result.returncode != 0:
+            raise RuntimeError("hyperfine failed:\n" + result.stdout.decode() + result.stderr.decode())
+        return [entry["median"] for entry in json.loads(export.read_text())["results"]]
+
+    # --- figures 1 and 2: the file run as a whole process --------------------
+
+    def startup(self):
+        box = self.sandbox("startup")
+        shutil.copy(self.inputs / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
+        zelvo = f"{self.binary} -c socket.cfg"
+        python = f"{PYTHON} {BENCH / 'python_pipeline.py'} socket.cfg"
+        commands = [("zelvo_configure -c", zelvo, None), ("/bin/true", "/bin/true", None),
+                    ("python pipeline", python, None)]
+        ours, true, stdlib = self.hyperfine(box, commands, runs=30 if self.quick else 200, warmup=10)
+        return [
+            at_most("1. start-up: -c run / /bin/true", ours / true, 3, detail=f"{ms(ours)} vs {ms(true)}"),
+            at_least("2. Python stdlib pipeline / -c run", stdlib / ours, 20, detail=f"{ms(stdlib)} vs {ms(ours)}"),
+        ]
+
+    # --- figure 4: a large template through the -c run, against xmllint ------
+
+    def xml(self):
+        box = self.sandbox("xml")
+        out = self.root / "xmllint-out.xml"
+        templates = {size: self.inputs / f"template_{size}mb.xml" for size in (1, 10)}
+        commands = []
+        for size, template in templates.items():
+            install = f"cp {template} {NORQ_TEMPLATE}"
+            commands.append((f"zelvo_configure -c, {size} MB", f"{self.binary} -c socket.cfg", install))
+            commands.append((f"xmllint --format, {size} MB", f"xmllint --format --output {out} {template}", install))
+        ours_1, lint_1, ours_10, lint_10 = self.hyperfine(box, commands, runs=5 if self.quick else 15, warmup=2)
+        shutil.copy(templates[10], box.norq / "norqconfig_socket.xml")
+        rss = self.peak_rss(box)
+        size = templates[10].stat().st_size
+        return [
+            at_most("4a. XML 10 MB: -c run / xmllint --format", ours_10 / lint_10, 1,
+                    detail=f"{ms(ours_10)} vs {ms(lint_10)} (1 MB: {ms(ours_1)} vs {ms(lint_1)})"),
+            at_most("4b. XML growth 1 MB -> 10 MB (-c run)", ours_10 / ours_1, 12),
+            at_most("4c. XML 10 MB peak RSS / template size", rss / size, 10,
+                    detail=f"{rss / 1e6:.1f} MB for {size / 1e6:.1f} MB"),
+        ]
+
+    def peak_rss(self, box):
+        """The median over three runs of the -c run's maximum resident set, in bytes."""
+        samples = []
+        for _ in range(3):
+            result = box.run(["/usr/bin/time", "-f", "%M", str(self.binary), "-c", "socket.cfg"], timeout=300)
+            if result.returncode != 0:
+                raise RuntimeError("the -c run failed:\n" + result.stdout.decode() + result.stderr.decode())
+            samples.append(int(result.stderr.decode().strip().splitlines()[-1]) * 1024)
+        return sorted(samples)[1]
+
+    # --- figures 3, 5 and 6: in process ---------------------------------------
+
+    def google_benchmark(self):
+        """Median real time (seconds) and counters of every benchmark."""
+        out = self.root / "benchmark.json"
+        env = dict(os.environ, ZELVO_BENCH_INPUTS=str(self.inputs))
+        subprocess.run([str(self.bench_binary), "--benchmark_repetitions=" + ("3" if self.quick else "7"),
+                        "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
+                        "--benchmark_report_aggregates_only=true", f"--benchmark_out={out}",
+                        "--benchmark_out_format=json"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+        medians = {}
+        for entry in json.loads(out.read_text())["benchmarks"]:
+            if entry.get("aggregate_name") == "median":
+                entry["seconds"] = entry["real_time"] * scale[entry["time_unit"]]
+                medians[entry["run_name"]] = entry
+        return medians
+
+    def python_reader(self, keys):
+        result = subprocess.run([PYTHON, str(BENCH / "python_config_reader.py"), str(self.inputs / f"keys_{keys}.cfg"),
+                                 "3" if self.quick else "5"], capture_output=True, check=True)
+        return json.loads(result.stdout)["median"]
+
+    def in_process(self):
+        medians = self.google_benchmark()
+        figures = []
+        reader = {keys: medians[f"BM_ConfigReader/{keys}"]["seconds"] for keys in (10_000, 100_000)}
+        figures.append(at_most("3a. config reader growth 10k -> 100k keys", reader[100_000] / reader[10_000], 12,
+                               detail=f"{reader[10_000] / 1e4 * 1e6:.2f} vs {reader[100_000] / 1e5 * 1e6:.2f} us/key"))
+        for keys in (10_000, 100_000):
+            stdlib = self.python_reader(keys)
+            figures.append(at_least(f"3b. configparser+literal_eval / reader, {keys // 1000}k", stdlib / reader[keys],
+                                    20, detail=f"{ms(stdlib)} vs {ms(reader[keys])}"))
+        scan = medians["BM_TopologyScan"]["seconds"]
+        files = medians["BM_ReadPresentCpuFiles"]["seconds"]
+        figures.append(at_most("5. topology scan / reading its 512 files", scan / files, 2,
+                               detail=f"{ms(scan)} vs {ms(files)}"))
+        for function in ("ParseIntRange", "PromptCoreParam"):
+            for arg, label in ((0, "<99999999999"), (1, "10,000 items")):
+                entry = medians[f"BM_{function}/answer:{arg}"]
+                name = f"6. {function[0].lower()}{function[1:]} {label}"
+                figures.append(at_most(name + ": time", entry["seconds"] * 1e3, 1, unit=" ms"))
+                figures.append(at_most(name + ": peak", entry["peak_bytes"] / 2**20, 1, unit=" MiB",
+                                       detail=f"{entry['allocated_bytes'] / 2**20:.2f} MiB allocated in all"))
+        return figures
+
+
+def markdown(figures):
+    rows = ["| figure | ratio / value | target | result | measured |", "|---|---:|---|---|---|"]
+    for f in figures:
+        rows.append(f"| {f.name} | {f.value:.2f} | {f.target} | {'PASS' if f.passed else 'FAIL'} | {f.detail} |")
+    return "\n".join(rows) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--markdown")
+    parser.add_argument("--quick", action="store_true", help="fewer repetitions, for a trial")
+    args = parser.parse_args()
+    available, reason = sb.sandbox_available()
+    if not available:
+        sys.exit(f"bench: {reason}")
+    run = Run(args.build, args.quick)
+    figures = []
+    try:
+        for part in (run.startup, run.in_process, run.xml):
+            new = part()
+            for figure in new:
+                print(figure.line(), flush=True)
+            figures += new
+    finally:
+        run.close()
+    if args.markdown:
+        Path(args.markdown).write_text(markdown(figures))
+    sys.exit(0 if all(f.passed for f in figures) else 1)
+
+
+if __name__ == "__main__":
+    main()
