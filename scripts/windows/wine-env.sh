@@ -16,10 +16,10 @@ start_wine() {
   wine wineboot </dev/null >/dev/null 2>&1
 }
 
-# Ends the wineserver of this prefix, and the wine processes it serves.
-# SIGTERM, not the default SIGKILL, so that the server saves the registry.
+# Ends the wineserver of this prefix and the wine processes it serves (the
+# server saves the registry as it goes), and waits for it to be gone.
 stop_wine() {
-  wineserver -k15 </dev/null >/dev/null 2>&1 || true
+  wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -w </dev/null >/dev/null 2>&1 || true
 }
 
