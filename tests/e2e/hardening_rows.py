@@ -26,7 +26,8 @@ def first_line(output):
     the wizard's titles and questions are skipped when an error line follows."""
     lines = [COLOUR.sub(b"", line).decode("utf-8", "replace") for line in output.splitlines()]
     lines = [line for line in lines if line.strip()]
-    errors = [line for line in lines if line.startswith("ERROR : ")]
+    # An error line may follow a prompt left open on the same line.
+    errors = [line[line.index("ERROR : "):] for line in lines if "ERROR : " in line]
     return (errors or lines or ["(nothing)"])[0]
 
 
@@ -39,11 +40,16 @@ def record(group, case, printed, status, intact, note=""):
     ROWS.write_text(json.dumps(rows, indent=1, sort_keys=True))
 
 
+def natural(text):
+    """Sort key that puts "2 answers" before "10 answers"."""
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
+
+
 def cell(text, limit=160):
-    text = str(text)
+    text = "".join(c if c.isprintable() else f"\\x{ord(c):02x}" for c in str(text).replace("\n", " "))
     if len(text) > limit:
         text = text[:limit] + f"… ({len(text)} characters)"
-    return text.replace("\\", "\\\\").replace("|", "\\|").replace("\n", " ").replace("`", "'")
+    return text.replace("|", "\\|").replace("`", "'")
 
 
 def render(rows):
@@ -64,7 +70,7 @@ def render(rows):
         "```",
     ]
     for group in GROUPS:
-        mine = sorted((row for row in rows.values() if row["group"] == group), key=lambda row: row["case"])
+        mine = sorted((row for row in rows.values() if row["group"] == group), key=lambda row: natural(row["case"]))
         if not mine:
             continue
         out += ["", f"## {group}", "", "| Case | Printed | Status | Previous files intact | Note |",
@@ -78,5 +84,6 @@ def render(rows):
 if __name__ == "__main__":
     if not ROWS.exists():
         sys.exit(f"no rows in {ROWS}: run the fault, bad-input and security tests first")
+    DOC.parent.mkdir(exist_ok=True)
     DOC.write_text(render(json.loads(ROWS.read_text())))
     print(f"wrote {DOC}")

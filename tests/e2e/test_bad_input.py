@@ -266,6 +266,7 @@ def test_bad_file_name_answer(sandbox, kind, name, message, status):
         assert after_prompt.startswith(error(message))
     assert fh.previous_intact(sandbox)
     assert sorted(path.name for path in sandbox.work.iterdir()) == [fh.SAVED_NAME]
-    hardening_rows.record(GROUP, f"File-name answer with {kind}", hardening_rows.first_line(after_prompt),
+    printed = hardening_rows.first_line(after_prompt.replace(bytes(sandbox.work), b"{work}"))
+    hardening_rows.record(GROUP, f"File-name answer with {kind}", printed,
                           result.returncode, "yes",
                           "saved under that exact name" if message is None else "nothing written")

@@ -258,9 +258,9 @@ def test_input_closed_at_every_question(sandbox, count):
 QUESTION_POINTS = [
     # (where, answers typed before, what is on the screen then)
     ("the DPDK question", [], "Do you want to use DPDK with NORQ ? [y/N] "),
-    ("the package's NIC question (co-process reading)", ["y"], "Select NICs to reserve for DPDK"),
+    ("the package's NIC question (co-process reading)", ["y"], PACKAGE_PROMPT.decode()),
     ("a core question", ["y", "0,1,2"], "Please enter a logical core ID (from 0 to 7) : "),
-    ("the file-name question", [a for a, _ in fh.DPDK_WIZARD[:10]], "Enter filename to save configuration"),
+    ("the file-name question", [a for a, _ in fh.DPDK_WIZARD[:10]], "Enter filename to save configuration [zelvo_config.cfg]: "),
 ]
 
 
