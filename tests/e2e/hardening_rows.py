@@ -10,7 +10,6 @@ test replaces its row); `python3 tests/e2e/hardening_rows.py` renders them.
 import json
 import re
 import sys
-from pathlib import Path
 
 import sandbox as sb
 

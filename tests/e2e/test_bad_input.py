@@ -2,8 +2,6 @@
 templates, and answers the wizard cannot use. Each gives one error line and
 the right status; the previous files stay as they were."""
 
-import shutil
-
 import pytest
 
 import fault_host as fh

@@ -5,7 +5,6 @@ After each, the previous norqconfig.xml and saved configuration must be byte
 for byte what they were (or, where the run was meant to replace them, the
 new file whole), and nothing temporary may be left behind."""
 
-import json
 import os
 import random
 import shlex
@@ -240,10 +239,10 @@ def test_input_closed_at_every_question(sandbox, count):
     assert fh.stray_temp_files(sandbox.norq, sandbox.work) == []
     assert fh.leftover_processes(sandbox) == []
     package_pids = {entry["pid"] for entry in package_log(sandbox) if entry.get("module") != "qxconfig_apply.py"}
-    assert package_pids if count >= 1 else True
+    if count >= 1:
+        assert package_pids, "the package never ran"
     assert not [pid for pid in package_pids if os.path.exists(f"/proc/{pid}")]
     answered = f"after {count} answer{'s' if count != 1 else ''}"
-    question = "(none: the run ends)" if complete else fh.DPDK_WIZARD[count][1].split('"')[1:2] or ["reserve_nic"]
     hardening_rows.record(
         GROUP, f"Input closed {answered} of a DPDK wizard run",
         hardening_rows.first_line(result.stdout) if not complete else "(no error)", result.returncode,
