@@ -14,7 +14,12 @@ void restart_service_or_reboot(host::RunState& state) {
     command = {"systemctl", "restart", kLinuxServiceUnit};
   }
   const auto ran = host::run_program(command, {host::Output::kDiscard, host::Output::kDiscard});
-  if (!ran) console::print_error(state.console, "Could not run '" + command[0] + "': " + ran.error().message);
+  // A command that did not even start leaves the new configuration without
+  // effect: the operator must know it, and so must a calling script.
+  if (!ran) {
+    console::print_error(state.console, "Could not run '" + command[0] + "': " + ran.error().message);
+    state.result = false;
+  }
 }
 
 }  // namespace zelvo::app
