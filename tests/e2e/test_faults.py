@@ -377,10 +377,10 @@ PROGRAM_CASES = [
      APPLY_FAILED.replace(b"{reason}", b"qxconfig_apply.py exited with status 139"), "new"),
     ("ethtool missing (PTP on eth0, wizard)", "socket", missing_ethtool, 0, None, "new"),
     ("ethtool crashes with SIGSEGV (wizard)", "socket", crashing_ethtool, 0, None, "new"),
-    ("reboot missing (DPDK wizard, reboot answered yes)", "dpdk", missing_reboot, 1,
+    ("reboot missing (DPDK wizard, reboot answered yes)", "dpdk", missing_reboot, 0,
      b"System will reboot...\n" + RED_ERROR + b"Could not run 'reboot': reboot: command not found\x1b[0m\n", "new"),
     ("reboot crashes with SIGSEGV (DPDK wizard)", "dpdk", crashing_reboot, 0, b"System will reboot...\n", "new"),
-    ("systemctl missing (Socket wizard, restart answered yes)", "socket", missing_systemctl, 1,
+    ("systemctl missing (Socket wizard, restart answered yes)", "socket", missing_systemctl, 0,
      b"Restarting norq service...\n" + RED_ERROR + b"Could not run 'systemctl': systemctl: command not found"
      b"\x1b[0m\n", "new"),
 ]

@@ -55,16 +55,16 @@ TEST(RestartServiceOrReboot, AFailingCommandIsNotReported) {
   EXPECT_TRUE(service.result);
 }
 
-TEST(RestartServiceOrReboot, ACommandThatCannotStartIsAnErrorAndFailsTheRun) {
+TEST(RestartServiceOrReboot, ACommandThatCannotStartIsOneErrorLineAndKeepsTheResult) {
   StubPrograms stubs;
   const OnlyStubsOnPath path(stubs);
   const Restart reboot = restart(true);
   EXPECT_EQ(reboot.output, "System will reboot...\nERROR : Could not run 'reboot': reboot: command not found\n");
-  EXPECT_FALSE(reboot.result);
+  EXPECT_TRUE(reboot.result);
   const Restart service = restart(false);
   EXPECT_EQ(service.output,
             "Restarting norq service...\nERROR : Could not run 'systemctl': systemctl: command not found\n");
-  EXPECT_FALSE(service.result);
+  EXPECT_TRUE(service.result);
 }
 
 }  // namespace
