@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ int run_main(int argc, char** argv) {
   } catch (const FatalExit& fatal) {
     console.flush();
     return fatal.status;
+  } catch (const std::exception& error) {
+    // Out of memory and the like: one line and a failed run, never an abort
+    // that would skip the clean-up of temporary files and the package process.
+    console::print_error(console, std::string("Unexpected failure: ") + error.what());
+    console.flush();
+    return kExitFailure;
   }
   console.flush();
   // A signal that came while no answer was awaited let the work finish
