@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/command_line.h"
 #include "app/runs.h"
 #include "console/byte_source.h"
 #include "console/console.h"
+#include "console/console_setup.h"
 #include "host/exit_status.h"
 #include "host/os.h"
 #include "host/privileges.h"
@@ -18,6 +20,7 @@
 namespace zelvo::app {
 
 int run_main(int argc, char** argv) {
+  console::prepare_console();
   console::StdinSource input;
   console::Console console{input, std::cout, !host::is_windows()};
   console::install_interrupt_handlers();
@@ -29,8 +32,9 @@ int run_main(int argc, char** argv) {
     return kExitFailure;
   }
 
-  const std::string program = program_name(argc > 0 ? argv[0] : "zelvo_configure");
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments = command_arguments(argc, argv);
+  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front());
+  const std::vector<std::string> args(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
   const CommandLine command_line = parse_command_line(args);
   if (command_line.action == CommandLine::Action::kHelp) {
     console.write(help_text(program));

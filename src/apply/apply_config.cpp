@@ -10,6 +10,7 @@
 #include "host/os.h"
 #include "host/qxdpdk_check.h"
 #include "host/service_dir.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::apply {
 namespace {
@@ -40,7 +41,7 @@ const config::Section* checked_zelvo_config(const config::ConfigDict& config_dic
 bool write_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config, bool dpdk,
                       bool windows, console::Console& console) {
   const std::filesystem::path template_path = folder / (dpdk ? kDpdkTemplate : kSocketTemplate);
-  const std::string template_error = "Could not read template '" + template_path.string() + "': ";
+  const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
   const host::Result<std::string> document = host::read_file(template_path);
   if (!document) {
     console::print_error(console, template_error + reason_of(document.error()));
@@ -55,7 +56,7 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
   const std::filesystem::path output_path = folder / kNorqConfigFile;
   const host::Status written = host::replace_file_atomically(output_path, text.value());
   if (!written) {
-    console::print_error(console, "Could not write '" + output_path.string() + "': " + reason_of(written.error()));
+    console::print_error(console, "Could not write '" + host::utf8_from_path(output_path) + "': " + reason_of(written.error()));
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/utf8_path.h"
+
 namespace zelvo::apply {
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<std::vector<std::string>> nic_sync_command(const std::filesystem::
     return std::nullopt;
   }
   const std::string main_address = config::text_form(*main_nic);
-  std::vector<std::string> command{"python3", (service_folder / "config_nic_sync.py").string(),
+  std::vector<std::string> command{"python3", host::utf8_from_path(service_folder / "config_nic_sync.py"),
                                    config::text_form(*domain), main_address};
   for (const std::string& address : mellanox) {
     if (address != main_address) command.push_back(address);

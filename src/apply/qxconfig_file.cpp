@@ -3,6 +3,7 @@
 #include "apply/kernelbypass_plan.h"
 #include "config/config_file.h"
 #include "host/files.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::apply {
 namespace {
@@ -21,14 +22,14 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
   settings_dict.set(config::kQxdpdkSection, *settings);
   // The writer leaves an old file in place when it fails; filtering that one
   // would hand stale settings to the package as if they were new.
-  if (!config::write_config_file(console, file.string(), settings_dict)) {
-    return "the settings could not be written to '" + file.string() + "'";
+  if (!config::write_config_file(console, host::utf8_from_path(file), settings_dict)) {
+    return "the settings could not be written to '" + host::utf8_from_path(file) + "'";
   }
   const host::Result<std::string> written = host::read_file(file);
-  if (!written) return "cannot read '" + file.string() + "': " + reason_of(written.error());
+  if (!written) return "cannot read '" + host::utf8_from_path(file) + "': " + reason_of(written.error());
   const std::string without_headers = drop_section_headers(written.value(), line_ending);
   const host::Status rewritten = host::replace_file_atomically(file, without_headers);
-  if (!rewritten) return "cannot rewrite '" + file.string() + "': " + reason_of(rewritten.error());
+  if (!rewritten) return "cannot rewrite '" + host::utf8_from_path(file) + "': " + reason_of(rewritten.error());
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include "config/unicode_props.h"
 #include "host/files.h"
 #include "host/os.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::config {
 namespace {
@@ -31,20 +32,21 @@ int line_of(std::string_view text, std::size_t offset) {
 // `path` made absolute against the working directory, without "." or ".." parts.
 std::string absolute_path(const std::string& path) {
   std::error_code ignored;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ignored).lexically_normal();
+  std::filesystem::path absolute = std::filesystem::absolute(host::path_from_utf8(path), ignored).lexically_normal();
   if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-  return absolute.string();
+  return host::utf8_from_path(absolute);
 }
 
 }  // namespace
 
 std::optional<ConfigDict> read_config_file(console::Console& console, const std::string& file_path) {
+  const std::filesystem::path path = host::path_from_utf8(file_path);
   std::error_code error;
-  if (!std::filesystem::exists(file_path, error)) {
+  if (!std::filesystem::exists(path, error)) {
     console::print_error(console, "Config file '" + file_path + "' not found.");
     return std::nullopt;
   }
-  auto bytes = host::read_file(file_path);
+  auto bytes = host::read_file(path);
   if (!bytes) {
     const host::Error& failure = bytes.error();
     const std::string reason = failure.code != 0 ? host::describe_error(failure.code) : failure.message;
@@ -69,7 +71,7 @@ bool write_config_file(console::Console& console, const std::string& file_path, 
     console::print_error(console, "Writing config file '" + file_path + "': " + contents.error().message);
     return false;
   }
-  const host::Status written = host::replace_file_atomically(file_path, contents.value());
+  const host::Status written = host::replace_file_atomically(host::path_from_utf8(file_path), contents.value());
   if (!written) {
     const int code = written.error().code;
     if (code == EACCES || code == EPERM) {

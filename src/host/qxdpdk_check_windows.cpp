@@ -4,7 +4,7 @@
 #include "host/process.h"
 #include "host/qxcheck_tool.h"
 #include "host/service_dir.h"
-#include "host/wide_text.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::host {
 namespace {
@@ -38,10 +38,10 @@ bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& se
   const std::filesystem::path previous = std::filesystem::current_path(error);
   if (error) return not_installed(console, "cannot read the working directory: " + error.message());
   std::filesystem::current_path(service_dir, error);
-  if (error) return not_installed(console, to_utf8(service_dir.wstring()) + ": " + error.message());
+  if (error) return not_installed(console, utf8_from_path(service_dir) + ": " + error.message());
   const WorkingDirectory restore(previous);
 
-  auto run = run_program({to_utf8((service_dir / kCheckTool).wstring())}, {Output::kCapture, Output::kInherit});
+  auto run = run_program({utf8_from_path(service_dir / kCheckTool)}, {Output::kCapture, Output::kInherit});
   if (!run) return not_installed(console, run.error().message);
   if (run->status != 0) {
     console.line(console::replace_invalid_utf8(run->out));

@@ -3,6 +3,7 @@
 #include "host/exit_status.h"
 #include "host/install_registry.h"
 #include "host/service_dir.h"
+#include "host/utf8_path.h"
 #include "host/wide_text.h"
 
 namespace zelvo::host {
@@ -37,7 +38,7 @@ std::filesystem::path norq_path_for_vendor(console::Console& console, std::strin
     console.flush();
     throw FatalExit{kExitFailure};
   }
-  return std::filesystem::path(to_wide(*location)) / L"norq";
+  return path_from_utf8(*location) / "norq";
 }
 
 std::filesystem::path get_norq_path(console::Console& console) { return norq_path_for_vendor(console, kVendorKey); }

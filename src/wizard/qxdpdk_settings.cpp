@@ -4,6 +4,7 @@
 
 #include "host/exit_status.h"
 #include "host/files.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::wizard {
 namespace {
@@ -19,10 +20,10 @@ std::string run_setup_tool(const SettingsToolParts& parts, const std::filesystem
   const std::filesystem::path previous = std::filesystem::current_path(error);
   if (error) return "cannot read the working directory: " + error.message();
   std::filesystem::current_path(norq, error);
-  if (error) return "cannot enter " + norq.string() + ": " + error.message();
+  if (error) return "cannot enter " + host::utf8_from_path(norq) + ": " + error.message();
 
   const std::string command_line = std::string(kSetupTool) + " --output-file " +
-                                   parts.quote_argument(settings_file.string()) + " --zelvo-silent";
+                                   parts.quote_argument(host::utf8_from_path(settings_file)) + " --zelvo-silent";
   const auto status = parts.run_shell(command_line);
   std::filesystem::current_path(previous, error);
   if (!status) return std::string(kSetupTool) + " could not be run: " + status.error().message;
@@ -44,13 +45,13 @@ config::Section generate_qxdpdk_settings(host::RunState& state, const SettingsTo
       const std::filesystem::path norq = parts.get_norq_path(state.console);
       reason = run_setup_tool(parts, norq, settings_file);
       if (reason.empty()) {
-        auto read = parts.read_config_file(state.console, settings_file.string());
+        auto read = parts.read_config_file(state.console, host::utf8_from_path(settings_file));
         if (!read) {
-          reason = "Could not read " + settings_file.string();
+          reason = "Could not read " + host::utf8_from_path(settings_file);
         } else if (config::Section* found = read->find(config::kDefaultSection)) {
           settings = std::move(*found);
         } else {
-          reason = "no settings in " + settings_file.string();
+          reason = "no settings in " + host::utf8_from_path(settings_file);
         }
       }
       if (reason.empty()) {
@@ -58,7 +59,7 @@ config::Section generate_qxdpdk_settings(host::RunState& state, const SettingsTo
         // name given to the save question lands there.
         std::error_code error;
         std::filesystem::current_path(norq, error);
-        if (error) reason = "cannot enter " + norq.string() + ": " + error.message();
+        if (error) reason = "cannot enter " + host::utf8_from_path(norq) + ": " + error.message();
       }
     }
   }  // the temporary folder is gone from here on, whatever happened

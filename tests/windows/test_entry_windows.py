@@ -30,10 +30,13 @@ HELP = (
 )
 
 
-def run(*args, stdin=b""):
+def run(*args, stdin=b"", cwd=None):
     if not BINARY.exists():
         pytest.skip(f"{BINARY} is not built")
-    return subprocess.run(["wine", str(BINARY), *args], input=stdin, capture_output=True, timeout=120)
+    # wine turns the arguments into UTF-16 with the locale's character set.
+    env = {**os.environ, "LC_ALL": "C.UTF-8"}
+    return subprocess.run(["wine", str(BINARY), *args], input=stdin, capture_output=True, timeout=120, cwd=cwd,
+                          env=env)
 
 
 def test_help_is_written_with_windows_line_endings():
@@ -115,3 +118,33 @@ def test_the_file_run_writes_norqconfig_where_the_registry_says(tmp_path, instal
     assert b"      <Debug>StdOutputLog,DebugApiLog</Debug>" in lines
     assert b"      <KernelNetworkMode>Socket</KernelNetworkMode>" in lines
     assert not written.endswith(b"\r\n")
+
+
+# Characters outside every ANSI code page: they survive only when the
+# arguments and paths go through UTF-16 untouched.
+NON_ASCII = "é-中"
+
+
+def test_a_non_ascii_argument_reaches_the_parser_intact(tmp_path):
+    result = run("-c", "naïve.cfg", cwd=tmp_path)
+    assert result.returncode == 1
+    assert result.stdout == "Loading WMI\r\nERROR : Config file 'naïve.cfg' not found.\r\n".encode()
+    result = run("-c", f"naïve{NON_ASCII}.cfg", cwd=tmp_path)
+    assert result.stdout == f"Loading WMI\r\nERROR : Config file 'naïve{NON_ASCII}.cfg' not found.\r\n".encode()
+
+
+def test_non_ascii_record_and_service_folders_are_read_and_written(tmp_path, install_key):
+    install = tmp_path / f"Zelvo Suite {NON_ASCII}"
+    service = install / "norq"
+    service.mkdir(parents=True)
+    shutil.copy(TEMPLATES / "norqconfig_socket.xml", service)
+    install_key(windows_path(install))
+    record = tmp_path / f"réseau {NON_ASCII}" / f"zelvo_config {NON_ASCII}.cfg"
+    record.parent.mkdir()
+    record.write_text(SOCKET_RECORD)
+
+    result = run("-c", str(record))
+    assert result.stdout == b"Loading WMI\r\nZELVO configured successfully\r\n"
+    assert result.returncode == 0
+    assert sorted(p.name for p in service.iterdir()) == ["norqconfig.xml", "norqconfig_socket.xml"]
+    assert b"      <KernelNetworkMode>Socket</KernelNetworkMode>" in (service / "norqconfig.xml").read_bytes().split(b"\r\n")

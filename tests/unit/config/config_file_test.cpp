@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "console/byte_source.h"
 #include "host/files.h"
@@ -49,6 +51,34 @@ TEST_F(ConfigFileTest, WrittenRecordReadsBack) {
   output_.str("");
   EXPECT_EQ(read_config_file(console_, "saved.cfg"), config);
   EXPECT_EQ(output_.str(), "");
+}
+
+std::string bytes_of(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+// Folder and file names outside ASCII (and outside any ANSI code page) must
+// reach the disk as written and come back in the messages unchanged.
+TEST_F(ConfigFileTest, NonAsciiPathsAreWrittenReadAndNamed) {
+  const std::u8string folder = u8"réseau-网络";
+  const std::u8string file = u8"zelvo-é中.cfg";
+  fs::create_directory(fs::path(folder));
+  const std::string relative = bytes_of(folder) + "/" + bytes_of(file);
+  ConfigDict config;
+  config[kZelvoSection].set("ptp_nic", Value::from_text("é中"));
+
+  ASSERT_TRUE(write_config_file(console_, relative, config));
+  const fs::path on_disk = dir_->path() / fs::path(folder) / fs::path(file);
+  EXPECT_EQ(output_.str(), "Config saved to " + bytes_of(on_disk.u8string()) + "\n");
+  EXPECT_TRUE(fs::is_regular_file(on_disk));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(folder)), fs::directory_iterator()), 1);
+  output_.str("");
+  EXPECT_EQ(read_config_file(console_, relative), config);
+  EXPECT_EQ(output_.str(), "");
+}
+
+TEST_F(ConfigFileTest, MissingNonAsciiFileIsNamedInUtf8) {
+  const std::string name = bytes_of(u8"naïve-中.cfg");
+  EXPECT_FALSE(read_config_file(console_, name));
+  EXPECT_EQ(output_.str(), "ERROR : Config file '" + name + "' not found.\n");
 }
 
 TEST_F(ConfigFileTest, MissingFileIsReported) {
