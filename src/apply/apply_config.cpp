@@ -41,13 +41,13 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
                       bool windows, console::Console& console) {
   const std::filesystem::path template_path = folder / (dpdk ? kDpdkTemplate : kSocketTemplate);
   const std::string template_error = "Could not read template '" + template_path.string() + "': ";
-  const host::Result<std::string> document = host::read_file(template_path);
+  host::Result<std::string> document = host::read_file(template_path);
   if (!document) {
     console::print_error(console, template_error + reason_of(document.error()));
     return false;
   }
   const host::Result<std::string> text =
-      render_norqconfig(document.value(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+      render_norqconfig(std::move(document.value()), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
   if (!text) {
     console::print_error(console, template_error + text.error().message);
     return false;

@@ -39,26 +39,24 @@ struct TreeBuilder {
 
 TreeBuilder& builder_of(void* data) { return *static_cast<TreeBuilder*>(data); }
 
+// Nodes are built in their final place (no temporary node moved in) and the
+// attribute list is sized once: a large template has many elements, and each
+// saved copy or reallocation counts.
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   TreeBuilder& b = builder_of(data);
   if (b.open.size() >= kMaxXmlDepth) {
     b.refuse("elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
     return;
   }
-  Node element = Node::element(name);
-  for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) {
-    element.attributes.push_back(Attribute{pair[0], pair[1]});
-  }
-  if (b.open.empty()) {
-    b.root = std::move(element);
-    b.open.push_back(&*b.root);
-    return;
-  }
   // The parent's children do not move while the new child is open: only the
   // innermost open element ever gains children.
-  Node& parent = *b.open.back();
-  parent.children.push_back(std::move(element));
-  b.open.push_back(&parent.children.back());
+  Node& element = b.open.empty() ? b.root.emplace() : b.open.back()->children.emplace_back();
+  element.tag = name;
+  std::size_t strings = 0;
+  while (attributes[strings] != nullptr) strings += 2;
+  element.attributes.reserve(strings / 2);
+  for (std::size_t i = 0; i < strings; i += 2) element.attributes.emplace_back(attributes[i], attributes[i + 1]);
+  b.open.push_back(&element);
 }
 
 void on_end(void* data, const XML_Char*) {
@@ -75,7 +73,9 @@ void on_text(void* data, const XML_Char* text, int length) {
 void on_comment(void* data, const XML_Char* text) {
   TreeBuilder& b = builder_of(data);
   if (b.open.empty()) return;
-  b.open.back()->children.push_back(Node::comment(text));
+  Node& comment = b.open.back()->children.emplace_back();
+  comment.kind = Node::Kind::kComment;
+  comment.text = text;
 }
 
 void on_entity_declaration(void* data, const XML_Char* name, int, const XML_Char*, int, const XML_Char*,
