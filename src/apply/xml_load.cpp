@@ -59,9 +59,14 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   b.open.push_back(&element);
 }
 
+// A child list grows by doubling while it is read, which leaves up to half
+// of it unused; in a large template that slack is a good part of the tree.
+// Its length is known once the element ends, so it is trimmed then.
 void on_end(void* data, const XML_Char*) {
   TreeBuilder& b = builder_of(data);
-  if (!b.open.empty()) b.open.pop_back();
+  if (b.open.empty()) return;
+  b.open.back()->children.shrink_to_fit();
+  b.open.pop_back();
 }
 
 void on_text(void* data, const XML_Char* text, int length) {
