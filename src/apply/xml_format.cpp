@@ -1,5 +1,6 @@
 #include "apply/xml_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -79,14 +80,27 @@ class LineWriter {
 
   void put(std::string_view text) { out_.append(text); }
   void put(char c) { out_ += c; }
-  void indent(std::size_t depth) { out_.append(depth * kIndentStep, ' '); }
+
+  void indent(std::size_t depth) {
+    static constexpr std::string_view kBlanks = "                                                                ";
+    for (std::size_t left = depth * kIndentStep; left > 0;) {
+      const std::size_t count = std::min(left, kBlanks.size());
+      out_.append(kBlanks.substr(0, count));
+      left -= count;
+    }
+  }
+
+  // A line that holds a tag has content: no need to look at it again.
+  void end_tag_line() {
+    out_ += line_ending_;
+    line_start_ = out_.size();
+  }
 
   void end_line() {
     if (is_blank_line(std::string_view(out_).substr(line_start_))) {
       out_.resize(line_start_);
     } else {
-      out_ += line_ending_;
-      line_start_ = out_.size();
+      end_tag_line();
     }
   }
 
@@ -162,7 +176,7 @@ class Writer {
       lines_.put("<!--");
       lines_.put_comment_text(node.text);
       lines_.put("-->");
-      lines_.end_line();
+      lines_.end_tag_line();
     }
   }
 
@@ -180,14 +194,14 @@ class Writer {
     }
     if (node.children.empty() && node.text.empty()) {
       lines_.put("/>");
-      lines_.end_line();
+      lines_.end_tag_line();
       return;
     }
     lines_.put('>');
     if (node.children.empty()) {
       lines_.put_escaped(node.text);
     } else {
-      lines_.end_line();
+      lines_.end_tag_line();
       text_line(node.text, depth + 1);
       for (const Node& child : node.children) {
         this->node(child, depth + 1);
@@ -198,11 +212,13 @@ class Writer {
     lines_.put("</");
     lines_.put(node.tag);
     lines_.put('>');
-    lines_.end_line();
+    lines_.end_tag_line();
   }
 
+  // A text of white space only would give blank lines only, which are
+  // dropped: the usual indentation between elements is skipped at once.
   void text_line(std::string_view text, std::size_t depth) {
-    if (text.empty()) return;
+    if (is_blank_line(text)) return;
     lines_.indent(depth);
     lines_.put_escaped(text);
     lines_.end_line();
