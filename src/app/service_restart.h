@@ -24,7 +24,8 @@ void wait_until_service_stopped(console::Console& console, const std::function<s
 
 // Makes the new configuration take effect: reboots the host or restarts the
 // service, per OS and mode. Failures of the commands themselves are not
-// reported; a command that cannot be started at all gives one error line.
+// reported; a command that cannot be started at all gives one error line and
+// leaves the run's result as it was.
 void restart_service_or_reboot(host::RunState& state);
 
 }  // namespace zelvo::app

@@ -14,6 +14,8 @@ void restart_service_or_reboot(host::RunState& state) {
     command = {"systemctl", "restart", kLinuxServiceUnit};
   }
   const auto ran = host::run_program(command, {host::Output::kDiscard, host::Output::kDiscard});
+  // The configuration itself is saved and applied whatever becomes of the
+  // restart, so the run's result stays; the operator is told to do it by hand.
   if (!ran) console::print_error(state.console, "Could not run '" + command[0] + "': " + ran.error().message);
 }
 

@@ -32,4 +32,9 @@ std::optional<std::string> find_program(std::string_view name);
 // first, since the child writes to the same console. Standard input is shared.
 Result<ProcessResult> run_program(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Runs `command_line` through the system command shell (cmd.exe /c on
+// Windows, /bin/sh -c elsewhere) and waits for it, as run_program does. The
+// shell parses the line: quote its arguments for that shell.
+Result<ProcessResult> run_shell_command(const std::string& command_line, const ProcessOptions& options = {});
+
 }  // namespace zelvo::host

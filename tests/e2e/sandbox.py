@@ -201,6 +201,11 @@ class Sandbox:
         inner = ["env", "-i"] + [f"{k}={v}" for k, v in self.environment().items()] + list(argv)
         return subprocess.run(self.command(inner), input=input, capture_output=True, timeout=timeout, env=env)
 
+    def popen(self, argv, **options):
+        """Starts `argv` in the sandbox as run() does, without waiting for it."""
+        inner = ["env", "-i"] + [f"{k}={v}" for k, v in self.environment().items()] + list(argv)
+        return subprocess.Popen(self.command(inner), env={"PATH": SYSTEM_PATH}, **options)
+
     def zelvo(self, *args, input=b"", timeout=60):
         return self.run([str(BINARY)] + list(args), input=input, timeout=timeout)
 

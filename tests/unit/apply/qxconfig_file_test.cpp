@@ -60,7 +60,7 @@ TEST_F(QxconfigFixture, MissingSectionWritesNothing) {
 }
 
 TEST_F(QxconfigFixture, AFailedWriteIsAFailureAndTheOldFileIsNotPassedOn) {
-  std::ofstream(file()) << "old = settings\n";
+  std::ofstream(file(), std::ios::binary) << "old = settings\n";
   dict.find(config::kQxdpdkSection)->set("broken", Value::none());
   EXPECT_EQ(write(), "the settings could not be written to '" + file().string() + "'");
   EXPECT_EQ(contents(), "old = settings\n");

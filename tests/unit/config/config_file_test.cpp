@@ -1,7 +1,6 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,9 +97,9 @@ TEST_F(ConfigFileTest, FailedWriteNamesTheReason) {
 }
 
 TEST_F(ConfigFileTest, ReadOnlyFileIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write("ro.cfg", "old");
   fs::permissions("ro.cfg", fs::perms::owner_read);
+  if (std::ofstream("ro.cfg", std::ios::app)) GTEST_SKIP() << "this user may write a read-only file (root)";
   ConfigDict config;
   config["s"].set("a", Value::from_int(1));
   EXPECT_FALSE(write_config_file(console_, "ro.cfg", config));

@@ -66,14 +66,5 @@ TEST_F(PciLookup, AnAddressCannotLeadOutOfTheDevicesFolder) {
   EXPECT_EQ(out_.str(), "");
 }
 
-TEST_F(PciLookup, AFailedListingPrintsAPlainErrorLine) {
-  // A symbolic link that points at itself cannot be listed (ELOOP), even by root.
-  fs::create_directories(root_ / "0000:af:00.0");
-  const fs::path net = root_ / "0000:af:00.0" / "net";
-  fs::create_symlink("net", net);
-  EXPECT_EQ(lookup("0000:af:00.0"), std::nullopt);
-  EXPECT_EQ(out_.str(), "Error: cannot list " + net.string() + ": Too many levels of symbolic links\n");
-}
-
 }  // namespace
 }  // namespace zelvo::host

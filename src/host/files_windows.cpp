@@ -1,0 +1,205 @@
+#include "host/files.h"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "host/wide_text.h"
+#include "host/windows_error.h"
+
+namespace zelvo::host {
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { close(); }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  bool close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    const bool closed = CloseHandle(handle_) != FALSE;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+Error error_for(const std::string& what, int code) { return Error{what + ": " + std::strerror(code), code}; }
+
+std::wstring random_suffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, (sizeof kLetters / sizeof kLetters[0]) - 2);
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+  return suffix;
+}
+
+// A security descriptor granting the current user alone full access; what
+// is created inside a folder carrying it inherits the same.
+class PrivateSecurity {
+ public:
+  PrivateSecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    wchar_t* sid_text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid_text)) {
+      const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid_text) + L")";
+      LocalFree(sid_text);
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+    }
+    CloseHandle(token);
+  }
+  PrivateSecurity(const PrivateSecurity&) = delete;
+  PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+  ~PrivateSecurity() {
+    if (descriptor_ != nullptr) LocalFree(descriptor_);
+  }
+  bool ok() const { return descriptor_ != nullptr; }
+  SECURITY_ATTRIBUTES* attributes() {
+    attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE};
+    return &attributes_;
+  }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+std::wstring temp_root() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  return std::wstring(buffer, length);  // ends with a backslash
+}
+
+// Calls `create(name)` with fresh random names until one is new.
+template <class Create>
+Result<std::wstring> create_unique(const std::wstring& stem, Create create) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = stem + random_suffix();
+    if (create(name)) return name;
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return windows_error(to_utf8(name), code);
+  }
+  return error_for(to_utf8(stem), EEXIST);
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string describe_error(int code) { return std::strerror(code); }
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+  const std::wstring target = path.wstring();
+  const std::string target_text = to_utf8(target);
+  const DWORD old_attributes = GetFileAttributesW(target.c_str());
+  const bool exists = old_attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return error_for(target_text, EISDIR);
+  // The rename would replace a read-only file; an open for writing would not.
+  if (exists && (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) return error_for(target_text, EACCES);
+
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const auto temp = create_unique((folder / (L"." + path.filename().wstring() + L".")).wstring(),
+                                  [&](const std::wstring& name) {
+                                    opened = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    return opened != INVALID_HANDLE_VALUE;
+                                  });
+  if (!temp) return error_for(target_text, temp.error().code);
+  FileHandle file(opened);
+
+  auto fail = [&](DWORD code) {
+    file.close();
+    DeleteFileW(temp.value().c_str());
+    return Status(windows_error(target_text, code));
+  };
+  if (!write_all(file.get(), contents)) return fail(GetLastError());
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
+  if (exists) {
+    // Keep what the old file's attributes say (hidden, archive...).
+    SetFileAttributesW(temp.value().c_str(), old_attributes);
+  }
+  if (!MoveFileExW(temp.value().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(GetLastError());
+  }
+  return ok_status();
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  const std::wstring name = path.wstring();
+  FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD code = GetLastError();
+    // Windows refuses to open a folder as a file; say what it is, as Linux does.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return error_for(to_utf8(name), EISDIR);
+    }
+    return windows_error(to_utf8(name), code);
+  }
+  std::string contents;
+  char buffer[65536];
+  DWORD count = 0;
+  for (;;) {
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return windows_error(to_utf8(name), GetLastError());
+    if (count == 0) break;
+    contents.append(buffer, count);
+  }
+  return contents;
+}
+
+Result<std::filesystem::path> create_private_temp_file(std::string_view prefix) {
+  PrivateSecurity security;
+  if (!security.ok()) return windows_error("cannot build a private security descriptor", GetLastError());
+  const auto name = create_unique(temp_root() + to_wide(prefix), [&](const std::wstring& candidate) {
+    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  });
+  if (!name) return name.error();
+  return std::filesystem::path(name.value());
+}
+
+Result<TempDir> TempDir::create(std::string_view prefix) {
+  PrivateSecurity security;
+  if (!security.ok()) return windows_error("cannot build a private security descriptor", GetLastError());
+  const auto name = create_unique(temp_root() + to_wide(prefix), [&](const std::wstring& candidate) {
+    return CreateDirectoryW(candidate.c_str(), security.attributes()) != FALSE;
+  });
+  if (!name) return name.error();
+  return TempDir(std::filesystem::path(name.value()));
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace zelvo::host

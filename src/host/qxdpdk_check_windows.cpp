@@ -1,0 +1,56 @@
+#include "host/qxdpdk_check.h"
+
+#include "console/utf8_repair.h"
+#include "host/process.h"
+#include "host/qxcheck_tool.h"
+#include "host/service_dir.h"
+#include "host/wide_text.h"
+
+namespace zelvo::host {
+namespace {
+
+constexpr const char* kCheckTool = "qxcheck_config.exe";
+
+// Makes a folder the working directory and puts the previous one back.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(std::filesystem::path previous) : previous_(std::move(previous)) {}
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+bool not_installed(console::Console& console, const std::string& reason) {
+  console.line("QXDPDK is not installed correctly on your system - " + reason);
+  return false;
+}
+
+}  // namespace
+
+bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& service_dir) {
+  std::error_code error;
+  const std::filesystem::path previous = std::filesystem::current_path(error);
+  if (error) return not_installed(console, "cannot read the working directory: " + error.message());
+  std::filesystem::current_path(service_dir, error);
+  if (error) return not_installed(console, to_utf8(service_dir.wstring()) + ": " + error.message());
+  const WorkingDirectory restore(previous);
+
+  auto run = run_program({to_utf8((service_dir / kCheckTool).wstring())}, {Output::kCapture, Output::kInherit});
+  if (!run) return not_installed(console, run.error().message);
+  if (run->status != 0) {
+    console.line(console::replace_invalid_utf8(run->out));
+    console.line("QXDPDK is not correctly configured on your system");
+    return false;
+  }
+  return true;
+}
+
+bool check_qxdpdk(RunState& state) { return run_qxcheck_tool(state.console, get_norq_path(state.console)); }
+
+}  // namespace zelvo::host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvo::host {
+
+// One argument written so that the Windows argument parser (the C runtime's,
+// and CommandLineToArgvW) gives it back unchanged: enclosed in double quotes
+// when it is empty or holds a blank or a tab; a double quote escaped with a
+// backslash, and the backslashes before a double quote (or before the
+// closing quote) doubled. Other backslashes stay as they are.
+std::string quote_windows_argument(std::string_view argument);
+
+// The Windows command line for running `argv`: each argument quoted as above,
+// separated by single blanks.
+std::string join_windows_command_line(const std::vector<std::string>& argv);
+
+}  // namespace zelvo::host

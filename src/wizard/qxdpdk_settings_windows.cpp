@@ -1,0 +1,25 @@
+#include "config/config_file.h"
+#include "host/process.h"
+#include "host/service_dir.h"
+#include "host/windows_command_line.h"
+#include "wizard/qxdpdk_settings.h"
+
+namespace zelvo::wizard {
+
+SettingsToolParts real_settings_tool_parts() {
+  SettingsToolParts parts;
+  parts.get_norq_path = [](console::Console& console) { return host::get_norq_path(console); };
+  parts.run_shell = [](const std::string& command_line) -> host::Result<int> {
+    // The tool talks to the operator on the console.
+    const auto ran = host::run_shell_command(command_line, {host::Output::kInherit, host::Output::kInherit});
+    if (!ran) return ran.error();
+    return ran.value().status;
+  };
+  parts.quote_argument = [](const std::string& argument) { return host::quote_windows_argument(argument); };
+  parts.read_config_file = [](console::Console& console, const std::string& path) {
+    return config::read_config_file(console, path);
+  };
+  return parts;
+}
+
+}  // namespace zelvo::wizard

@@ -1,0 +1,88 @@
+"""The table of faults and bad input in docs/hardening-faults.md.
+
+The fault, bad-input and security tests each record one row per case:
+what the program printed first, its exit status and whether the previous
+norqconfig.xml and saved configuration came through byte for byte. Rows go to
+a JSON file beside the build (keyed by group and case, so a later run of one
+test replaces its row); `python3 tests/e2e/hardening_rows.py` renders them.
+"""
+
+import json
+import re
+import sys
+
+import sandbox as sb
+
+ROWS = sb.BUILD_DIR / "hardening-faults.json"
+DOC = sb.REPO / "docs" / "hardening-faults.md"
+GROUPS = ["Faults", "Bad input", "Security"]
+
+COLOUR = re.compile(rb"\x1b\[[0-9;]*m")
+
+
+def first_line(output):
+    """The first line of a run's output that says something, colours removed:
+    the wizard's titles and questions are skipped when an error line follows."""
+    lines = [COLOUR.sub(b"", line).decode("utf-8", "replace") for line in output.splitlines()]
+    lines = [line for line in lines if line.strip()]
+    # An error line may follow a prompt left open on the same line.
+    errors = [line[line.index("ERROR : "):] for line in lines if "ERROR : " in line]
+    return (errors or lines or ["(nothing)"])[0]
+
+
+def record(group, case, printed, status, intact, note=""):
+    assert group in GROUPS
+    rows = json.loads(ROWS.read_text()) if ROWS.exists() else {}
+    rows[f"{group}\t{case}"] = {"group": group, "case": case, "printed": printed, "status": status,
+                                "intact": intact, "note": note}
+    ROWS.parent.mkdir(parents=True, exist_ok=True)
+    ROWS.write_text(json.dumps(rows, indent=1, sort_keys=True))
+
+
+def natural(text):
+    """Sort key that puts "2 answers" before "10 answers"."""
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
+
+
+def cell(text, limit=160):
+    text = "".join(c if c.isprintable() else f"\\x{ord(c):02x}" for c in str(text).replace("\n", " "))
+    if len(text) > limit:
+        text = text[:limit] + f"… ({len(text)} characters)"
+    return text.replace("|", "\\|").replace("`", "'")
+
+
+def render(rows):
+    out = [
+        "# Faults, bad input and security: what the program does",
+        "",
+        "Each row is one case run by `tests/e2e/test_faults.py`, `test_bad_input.py` or",
+        "`test_security.py` on the real binary in the sandbox, as root. \"Printed\" is the",
+        "first error line (or, when there is none, the first line) the program wrote,",
+        "colours removed; \"intact\" says whether the previous `norqconfig.xml` and the",
+        "previous saved configuration were byte for byte the same afterwards (\"new\" where",
+        "the run was meant to replace them and did so whole). Regenerate with:",
+        "",
+        "```sh",
+        "ZELVO_BUILD_DIR=$PWD/build/debug /usr/bin/python3 -m pytest -q -p no:cacheprovider \\",
+        "    tests/e2e/test_faults.py tests/e2e/test_bad_input.py tests/e2e/test_security.py",
+        "/usr/bin/python3 tests/e2e/hardening_rows.py",
+        "```",
+    ]
+    for group in GROUPS:
+        mine = sorted((row for row in rows.values() if row["group"] == group), key=lambda row: natural(row["case"]))
+        if not mine:
+            continue
+        out += ["", f"## {group}", "", "| Case | Printed | Status | Previous files intact | Note |",
+                "|---|---|---|---|---|"]
+        for row in mine:
+            out.append(f"| {cell(row['case'])} | `{cell(row['printed'])}` | {row['status']} | "
+                       f"{cell(row['intact'])} | {cell(row['note'], 400)} |")
+    return "\n".join(out) + "\n"
+
+
+if __name__ == "__main__":
+    if not ROWS.exists():
+        sys.exit(f"no rows in {ROWS}: run the fault, bad-input and security tests first")
+    DOC.parent.mkdir(exist_ok=True)
+    DOC.write_text(render(json.loads(ROWS.read_text())))
+    print(f"wrote {DOC}")

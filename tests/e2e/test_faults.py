@@ -1,0 +1,422 @@
+"""Faults around a run: a full or read-only service folder, a template that is
+a directory, a kill in the middle of the write, the input ending at any
+question, an interrupt at a question, and programs missing or crashing.
+After each, the previous norqconfig.xml and saved configuration must be byte
+for byte what they were (or, where the run was meant to replace them, the
+new file whole), and nothing temporary may be left behind."""
+
+import os
+import random
+import shlex
+import signal
+import stat
+import subprocess
+import time
+
+import pexpect
+import pytest
+
+import fault_host as fh
+import hardening_rows
+import sandbox as sb
+from qxdpdk_scenario import MELLANOX_1, MELLANOX_2, package_log
+
+GROUP = "Faults"
+RED_ERROR = b"\x1b[31mERROR : "
+PACKAGE_PROMPT = b"Select NICs to reserve for DPDK (comma-separated indices, empty for none): "
+REBOOT_NOTICE = b"\x1b[33mYou need to reboot the system to apply the new configuration\x1b[0m\n"
+
+DPDK_CONFIG = (
+    "[zelvo_config]\ndpdk_mode = True\n"
+    f"nics = ['{MELLANOX_1['Slot']}', '{MELLANOX_2['Slot']}']\n"
+    "main_core = [2]\nconductor_cores = [3, 4]\nptp_domain = 127\n"
+    f"main_nic = {MELLANOX_1['Slot']}\nptp_nic = ens2f0\ntimestamp_mode = hardware\nuse_ptp = True\n"
+)
+
+# A stub that records its arguments, then ends by SIGSEGV as a crashing program does.
+CRASHING_STUB = """#!/usr/bin/python3
+import json, os, signal, sys
+with open({log!r}, "a") as log:
+    log.write(json.dumps(sys.argv[1:]) + "\\n")
+os.kill(os.getpid(), signal.SIGSEGV)
+"""
+
+# python3 that crashes only when it is asked to run the NIC synchronisation script.
+PYTHON_CRASHING_ON_SYNC = """#!/usr/bin/python3
+import os, signal, sys
+if any(arg.endswith("config_nic_sync.py") for arg in sys.argv[1:]):
+    os.kill(os.getpid(), signal.SIGSEGV)
+os.execv("/usr/bin/python3", ["python3"] + sys.argv[1:])
+"""
+
+
+def large_template(routes):
+    body = "".join(f'      <Route id="{i}">10.{i % 251}.{i // 251 % 251}.0/24</Route>\n' for i in range(routes))
+    return f'<?xml version="1.0"?>\n<Norq>\n   <Core>\n      <KernelNetworkMode>Socket</KernelNetworkMode>\n' \
+           f"   </Core>\n   <Routes>\n{body}   </Routes>\n</Norq>\n"
+
+
+def saved(sandbox, text, name="in.cfg"):
+    (sandbox.work / name).write_text(text)
+    return name
+
+
+def assert_nothing_left(sandbox, *folders):
+    assert fh.stray_temp_files(sandbox.norq, sandbox.work, *folders) == []
+    assert fh.tmpdir_entries(sandbox) == {}
+    assert fh.leftover_processes(sandbox) == []
+
+
+# --- the service folder -----------------------------------------------------
+
+def run_on_own_norq_mount(sandbox, mount, argv, after):
+    """Runs argv with the service folder on a mount of its own (`mount`: shell
+    words), filled from the sandbox's service folder and copied to `after`
+    when the run has ended."""
+    q = shlex.quote
+    script = (f"set -e; {mount}; cp -a {q(str(sandbox.norq))}/. {sb.NORQ_DIR}/; set +e; \"$@\"; status=$?; "
+              f"mkdir -p {q(str(after))}; cp -a {sb.NORQ_DIR}/. {q(str(after))}/; exit $status")
+    return sandbox.run(["/bin/sh", "-c", script, "sh"] + argv)
+
+
+def test_full_file_system_keeps_the_previous_file(sandbox):
+    fh.with_previous(sandbox)
+    (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(140))
+    template_size = (sandbox.norq / "norqconfig_socket.xml").stat().st_size
+    assert 6000 < template_size < 8192  # two pages of the 16 KiB tmpfs, the old file a third
+    cfg = saved(sandbox, fh.SOCKET_CONFIG)
+    after = sandbox.root / "after"
+    result = run_on_own_norq_mount(sandbox, f"mount -t tmpfs -o size=16k,mode=0755 full {sb.NORQ_DIR}",
+                                   [str(sb.BINARY), "-c", cfg], after)
+    message = (b"\x1b[31mERROR : Could not write '/usr/share/nostrel/norq/norqconfig.xml': "
+               b"No space left on device\x1b[0m\n")
+    assert (result.stdout, result.stderr, result.returncode) == (message, b"", 1)
+    assert (after / "norqconfig.xml").read_bytes() == fh.PREVIOUS_XML
+    assert sorted(path.name for path in after.iterdir()) == ["norqconfig.xml", "norqconfig_socket.xml"]
+    assert_nothing_left(sandbox)
+    hardening_rows.record(GROUP, "Service folder on a full file system (16 KiB tmpfs, 7 KiB template)",
+                          hardening_rows.first_line(result.stdout), result.returncode, "yes",
+                          "no temporary file left")
+
+
+def test_read_only_service_folder(sandbox):
+    fh.socket_host(sandbox)
+    cfg = saved(sandbox, fh.SOCKET_CONFIG)
+    result = sandbox.run(["/bin/sh", "-c", f'mount -o remount,bind,ro {sb.NORQ_DIR} && exec "$@"', "sh",
+                          str(sb.BINARY), "-c", cfg])
+    message = (b"\x1b[31mERROR : Could not write '/usr/share/nostrel/norq/norqconfig.xml': "
+               b"Read-only file system\x1b[0m\n")
+    assert (result.stdout, result.stderr, result.returncode) == (message, b"", 1)
+    assert fh.previous_intact(sandbox)
+    assert_nothing_left(sandbox)
+    hardening_rows.record(GROUP, "Read-only service folder (bind mount remounted ro)",
+                          hardening_rows.first_line(result.stdout), result.returncode, "yes")
+
+
+def test_template_replaced_by_a_directory(sandbox):
+    fh.socket_host(sandbox)
+    os.remove(sandbox.norq / "norqconfig_socket.xml")
+    (sandbox.norq / "norqconfig_socket.xml").mkdir()
+    result = sandbox.zelvo("-c", saved(sandbox, fh.SOCKET_CONFIG))
+    message = (b"\x1b[31mERROR : Could not read template '/usr/share/nostrel/norq/norqconfig_socket.xml': "
+               b"Is a directory\x1b[0m\n")
+    assert (result.stdout, result.stderr, result.returncode) == (message, b"", 1)
+    assert fh.previous_intact(sandbox)
+    assert_nothing_left(sandbox)
+    hardening_rows.record(GROUP, "Template replaced by a directory", hardening_rows.first_line(result.stdout),
+                          result.returncode, "yes")
+
+
+# --- SIGKILL while the output is written --------------------------------------
+
+def start_and_find(sandbox, cfg):
+    process = sandbox.popen([str(sb.BINARY), "-c", cfg], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while (pid := fh.program_pid(process.pid)) is None:
+        assert process.poll() is None and time.monotonic() < deadline, "the program never started"
+        time.sleep(0.001)
+    return process, pid
+
+
+def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
+    fh.with_previous(sandbox)
+    (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(60_000))  # about 3 MB out
+    configs = [saved(sandbox, fh.SOCKET_CONFIG, "a.cfg"),
+               saved(sandbox, fh.SOCKET_CONFIG.replace("[3]", "[5]"), "b.cfg")]
+    target = sandbox.norq / "norqconfig.xml"
+    # The new file of each configuration, from a run left alone; how long a run
+    # takes, and how long its write (from the temporary file on) takes.
+    expected, run_time, write_time = {}, 0.0, 0.0
+    for cfg in configs:
+        process, _ = start_and_find(sandbox, cfg)
+        started = time.monotonic()
+        temp_seen = None
+        while process.poll() is None:
+            if temp_seen is None and fh.stray_temp_files(sandbox.norq):
+                temp_seen = time.monotonic()
+            time.sleep(0.0005)
+        assert process.returncode == 0 and temp_seen is not None
+        run_time = max(run_time, time.monotonic() - started)
+        write_time = max(write_time, time.monotonic() - temp_seen)
+        expected[cfg] = target.read_bytes()
+    assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
+
+    rng = random.Random(20240917)
+    outcomes = {"old": 0, "new": 0}
+    kills_leaving_temp = 0
+    for attempt in range(50):
+        cfg = configs[attempt % 2]
+        before = target.read_bytes()
+        strays_before = set(fh.stray_temp_files(sandbox.norq))
+        process, pid = start_and_find(sandbox, cfg)
+        if attempt % 2 == 0:
+            time.sleep(rng.uniform(0, run_time))  # anywhere in the run
+        else:
+            # Into the write itself: once the hidden temporary file exists.
+            while process.poll() is None and not set(fh.stray_temp_files(sandbox.norq)) - strays_before:
+                time.sleep(0.0005)
+            time.sleep(rng.uniform(0, write_time))
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait(timeout=60)
+        now = target.read_bytes()
+        assert now in (before, expected[cfg]), f"attempt {attempt}: norqconfig.xml is neither old nor new"
+        outcomes["old" if now == before else "new"] += 1
+        if set(fh.stray_temp_files(sandbox.norq)) - strays_before:
+            kills_leaving_temp += 1
+
+    # Whatever a kill leaves is only the hidden temporary file of the write.
+    names = sorted(path.name for path in sandbox.norq.iterdir())
+    strays = [name for name in names if fh.TEMP_NAME.match(name)]
+    assert all(name.startswith(".norqconfig.xml.") for name in strays)
+    assert sorted(set(names) - set(strays)) == ["norqconfig.xml", "norqconfig_socket.xml"]
+    assert kills_leaving_temp == len(strays)
+    modes = sorted({oct(stat.S_IMODE((sandbox.norq / name).stat().st_mode)) for name in strays})
+    assert fh.leftover_processes(sandbox) == []
+    hardening_rows.record(
+        GROUP, "SIGKILL at random moments while writing a 3 MB norqconfig.xml (50 runs)", "(killed: nothing)",
+        "SIGKILL", f"yes: always old or new whole ({outcomes['old']} old, {outcomes['new']} new)",
+        f"{kills_leaving_temp} of 50 kills left a hidden .norqconfig.xml.XXXXXX (modes {', '.join(modes)}: "
+        "0600 while written, the target's mode just before the rename) in the service folder; the service "
+        "reads only norqconfig.xml, so it is litter, never a half-written configuration")
+
+
+# --- the input ends at a question ----------------------------------------------
+
+@pytest.mark.parametrize("count", range(len(fh.DPDK_WIZARD) + 1))
+def test_input_closed_at_every_question(sandbox, count):
+    fh.dpdk_host(sandbox)
+    result = sandbox.zelvo(input=fh.answers(count))
+    complete = count == len(fh.DPDK_WIZARD)
+    if complete:
+        assert (result.returncode, fh.error_lines(result.stdout)) == (0, [])
+    else:
+        expected = RED_ERROR + fh.DPDK_WIZARD[count][1].encode() + b"\x1b[0m"
+        assert result.returncode == 1
+        [line] = fh.error_lines(result.stdout)
+        # The package's own prompt is left open: its error line follows on that line.
+        assert line in (expected, PACKAGE_PROMPT + expected)
+        assert result.stdout.rstrip(b"\n").endswith(expected)
+    assert result.stderr == b""
+    saved_now = (sandbox.work / fh.SAVED_NAME).read_bytes()
+    xml_now = (sandbox.norq / "norqconfig.xml").read_bytes()
+    if count >= fh.SAVED_AFTER:
+        assert saved_now.startswith(b"# =======================\n# ZELVO configuration file\n")
+        assert b"dpdk_mode = True\n" in saved_now and saved_now.endswith(b"use_ptp = True\n\n")
+    else:
+        assert saved_now == fh.PREVIOUS_SAVED
+    if count >= fh.APPLIED_AFTER:
+        assert xml_now.startswith(b'<?xml version="1.0" ?>\n<Norq>\n') and xml_now.endswith(b"</Norq>")
+        assert b"<KernelNetworkMode>DPDK</KernelNetworkMode>" in xml_now
+        # The package's settings file stays, as the package expects; it is private.
+        [(name, mode)] = fh.tmpdir_entries(sandbox).items()
+        assert name.startswith("qxconfig_") and mode == 0o600
+    else:
+        assert xml_now == fh.PREVIOUS_XML
+        assert fh.tmpdir_entries(sandbox) == {}
+    assert fh.stray_temp_files(sandbox.norq, sandbox.work) == []
+    assert fh.leftover_processes(sandbox) == []
+    package_pids = {entry["pid"] for entry in package_log(sandbox) if entry.get("module") != "qxconfig_apply.py"}
+    if count >= 1:
+        assert package_pids, "the package never ran"
+    assert not [pid for pid in package_pids if os.path.exists(f"/proc/{pid}")]
+    answered = f"after {count} answer{'s' if count != 1 else ''}"
+    hardening_rows.record(
+        GROUP, f"Input closed {answered} of a DPDK wizard run",
+        hardening_rows.first_line(result.stdout) if not complete else "(no error)", result.returncode,
+        "yes" if count < fh.SAVED_AFTER else ("saved file new, norqconfig.xml yes" if count < fh.APPLIED_AFTER
+                                              else "new (both written whole)"),
+        "package co-process gone; TMPDIR empty" if count < fh.APPLIED_AFTER
+        else "package co-process gone; TMPDIR holds only the package settings file (0600), left for the package")
+
+
+# --- SIGINT and SIGTERM at a question -----------------------------------------------
+
+QUESTION_POINTS = [
+    # (where, answers typed before, what is on the screen then)
+    ("the DPDK question", [], "Do you want to use DPDK with NORQ ? [y/N] "),
+    ("the package's NIC question (co-process reading)", ["y"], PACKAGE_PROMPT.decode()),
+    ("a core question", ["y", "0,1,2"], "Please enter a logical core ID (from 0 to 7) : "),
+    ("the file-name question", [a for a, _ in fh.DPDK_WIZARD[:10]], "Enter filename to save configuration [zelvo_config.cfg]: "),
+]
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGINT, signal.SIGTERM], ids=["SIGINT", "SIGTERM"])
+@pytest.mark.parametrize("where, typed, screen", QUESTION_POINTS, ids=[p[0] for p in QUESTION_POINTS])
+def test_interrupt_at_a_question(sandbox, signal_number, where, typed, screen):
+    fh.dpdk_host(sandbox)
+    child = sandbox.spawn()
+    for answer in typed:
+        child.sendline(answer)
+    child.expect_exact(screen)
+    time.sleep(0.2)  # the reader is waiting now
+    if signal_number == signal.SIGINT:
+        child.sendintr()  # Ctrl-C: the whole foreground group, package included
+    else:
+        os.kill(fh.program_pid(child.pid), signal.SIGTERM)
+    child.expect(pexpect.EOF)
+    after = child.before
+    child.close()
+    assert child.exitstatus == 128 + signal_number
+    # Nothing is printed after the signal; the terminal echoes the Ctrl-C itself.
+    assert after.replace(b"^C", b"").strip() == b""
+    assert fh.previous_intact(sandbox)
+    assert_nothing_left(sandbox)
+    hardening_rows.record(
+        GROUP, f"{signal.Signals(signal_number).name} at {where}", "(nothing)",
+        child.exitstatus, "yes", "nothing written; no temporary file; no python3 left")
+
+
+# --- programs missing or crashing ------------------------------------------------------
+
+def python_link(sandbox):
+    os.symlink("/usr/bin/python3", sandbox.bin / "python3")
+
+
+def only_sandbox_bin(sandbox):
+    """PATH holds the stub folder alone: a program not stubbed there is missing."""
+    sandbox.path = str(sandbox.bin)
+
+
+SOCKET_PTP_ANSWERS = b"\ny\n5\n1\n\n\ny\ny\n"  # no cores, PTP domain 5 on eth0, save, apply, restart
+
+
+def missing_python(sandbox):
+    only_sandbox_bin(sandbox)
+    return ["-c", saved(sandbox, DPDK_CONFIG)], b""
+
+
+def crashing_python(sandbox):
+    sandbox.stub("python3", script=CRASHING_STUB.format(log=str(sandbox.calls / "python3.log")))
+    return ["-c", saved(sandbox, DPDK_CONFIG)], b""
+
+
+def python_crashing_on_sync(sandbox):
+    sandbox.stub("python3", script=PYTHON_CRASHING_ON_SYNC)
+    return ["-c", saved(sandbox, DPDK_CONFIG)], b""
+
+
+def missing_apply_tool(sandbox):
+    os.remove(sandbox.bin / "qxconfig_apply.py")
+    return ["-c", saved(sandbox, DPDK_CONFIG)], b""
+
+
+def crashing_apply_tool(sandbox):
+    sandbox.stub("qxconfig_apply.py", script=CRASHING_STUB.format(log=str(sandbox.calls / "apply.log")))
+    return ["-c", saved(sandbox, DPDK_CONFIG)], b""
+
+
+def missing_ethtool(sandbox):
+    os.remove(sandbox.bin / "ethtool")
+    only_sandbox_bin(sandbox)
+    return [], SOCKET_PTP_ANSWERS
+
+
+def crashing_ethtool(sandbox):
+    sandbox.stub("ethtool", script=CRASHING_STUB.format(log=str(sandbox.calls / "ethtool.log")))
+    return [], SOCKET_PTP_ANSWERS
+
+
+def missing_reboot(sandbox):
+    os.remove(sandbox.bin / "reboot")
+    python_link(sandbox)
+    only_sandbox_bin(sandbox)
+    return [], fh.answers()
+
+
+def crashing_reboot(sandbox):
+    sandbox.stub("reboot", script=CRASHING_STUB.format(log=str(sandbox.calls / "reboot.log")))
+    return [], fh.answers()
+
+
+def missing_systemctl(sandbox):
+    os.remove(sandbox.bin / "systemctl")
+    only_sandbox_bin(sandbox)
+    return [], SOCKET_PTP_ANSWERS
+
+
+NOT_INSTALLED = b"QXDPDK is not installed correctly on your system\n"
+SYNC_FAILED = (REBOOT_NOTICE + RED_ERROR + b"Failed to configure mellanox NIC sync - {reason}\x1b[0m\n"
+               + RED_ERROR + b"Error during ZELVO configuration\x1b[0m\n")
+APPLY_FAILED = (RED_ERROR + b"Failed to apply the QXDPDK configuration - {reason}\x1b[0m\n" + REBOOT_NOTICE
+                + RED_ERROR + b"Error during ZELVO configuration\x1b[0m\n")
+
+# (case, host, setup, status, expected output (whole, or its tail for wizard runs), what stays)
+PROGRAM_CASES = [
+    ("python3 missing (DPDK file run)", "dpdk", missing_python, 1, NOT_INSTALLED, "previous"),
+    ("python3 crashes with SIGSEGV loading the package", "dpdk", crashing_python, 1,
+     RED_ERROR + b"Could not load the QXDPDK package: the package process was ended by signal 11\x1b[0m\n",
+     "previous"),
+    ("python3 crashes with SIGSEGV running config_nic_sync.py", "dpdk", python_crashing_on_sync, 1,
+     SYNC_FAILED.replace(b"{reason}", b"python3 exited with status 139"), "new"),
+    ("qxconfig_apply.py missing", "dpdk", missing_apply_tool, 1,
+     APPLY_FAILED.replace(b"{reason}", b"qxconfig_apply.py: command not found"), "new"),
+    ("qxconfig_apply.py crashes with SIGSEGV", "dpdk", crashing_apply_tool, 1,
+     APPLY_FAILED.replace(b"{reason}", b"qxconfig_apply.py exited with status 139"), "new"),
+    ("ethtool missing (PTP on eth0, wizard)", "socket", missing_ethtool, 0, None, "new"),
+    ("ethtool crashes with SIGSEGV (wizard)", "socket", crashing_ethtool, 0, None, "new"),
+    ("reboot missing (DPDK wizard, reboot answered yes)", "dpdk", missing_reboot, 0,
+     b"System will reboot...\n" + RED_ERROR + b"Could not run 'reboot': reboot: command not found\x1b[0m\n", "new"),
+    ("reboot crashes with SIGSEGV (DPDK wizard)", "dpdk", crashing_reboot, 0, b"System will reboot...\n", "new"),
+    ("systemctl missing (Socket wizard, restart answered yes)", "socket", missing_systemctl, 0,
+     b"Restarting norq service...\n" + RED_ERROR + b"Could not run 'systemctl': systemctl: command not found"
+     b"\x1b[0m\n", "new"),
+]
+
+
+@pytest.mark.parametrize("case, host, setup, status, expected, stays", PROGRAM_CASES, ids=[c[0] for c in PROGRAM_CASES])
+def test_program_missing_or_crashing(sandbox, case, host, setup, status, expected, stays):
+    if host == "dpdk":
+        fh.dpdk_host(sandbox)
+    else:
+        fh.socket_host(sandbox)
+    args, answers = setup(sandbox)
+    result = sandbox.zelvo(*args, input=answers)
+    assert (result.returncode, result.stderr) == (status, b"")
+    if expected is not None and args:
+        assert result.stdout == expected
+    elif expected is not None:
+        assert result.stdout.endswith(expected)
+    xml_now = (sandbox.norq / "norqconfig.xml").read_bytes()
+    if stays == "previous":
+        assert fh.previous_intact(sandbox)
+    else:
+        assert xml_now.startswith(b'<?xml version="1.0" ?>\n<Norq>\n') and xml_now.endswith(b"</Norq>")
+    if "ethtool" in case:
+        # The probe fails plainly and the interface is taken as software-timestamped.
+        if "missing" in case:
+            assert b"PTP on : Error: ethtool: command not found\n" in result.stdout
+            assert fh.error_lines(result.stdout) == []
+        else:
+            assert fh.error_lines(result.stdout) == [] and sandbox.calls_of("ethtool") == [["-T", "eth0"]]
+        assert b"timestamp_mode = software\n" in (sandbox.work / fh.SAVED_NAME).read_bytes()
+    assert fh.stray_temp_files(sandbox.norq, sandbox.work) == []
+    assert fh.leftover_processes(sandbox) == []
+    printed = hardening_rows.first_line(result.stdout if args else (expected or b"(nothing)"))
+    if "ethtool" in case:
+        printed = "Error: ethtool: command not found (plain line)" if "missing" in case else "(nothing)"
+    intact = "yes" if stays == "previous" else ("new norqconfig.xml, whole (written before the failing step)"
+                                                if args else "new files, whole (saved and applied before)")
+    hardening_rows.record(GROUP, case, printed, result.returncode, intact)

@@ -1,0 +1,117 @@
+"""The real Windows executable under wine: console bytes and exit statuses.
+
+Run by scripts/test-windows, with the wine prefix started and
+ZELVO_WINDOWS_BUILD_DIR naming the windows build folder.
+"""
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+BUILD_DIR = Path(os.environ.get("ZELVO_WINDOWS_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "windows"))
+BINARY = BUILD_DIR / "zelvo_configure.exe"
+PROGRAM = "zelvo_configure.exe"
+TEMPLATES = Path(__file__).resolve().parents[1] / "fixtures" / "templates"
+VENDOR_KEY = r"HKLM\SOFTWARE\Nostrel"
+INSTALL_KEY = VENDOR_KEY + r"\ZelvoSuite"
+
+USAGE = f"usage: {PROGRAM} [-h] [-c CONFIG_FILE]\r\n"
+HELP = (
+    USAGE
+    + "\r\n"
+    + "ZELVO configuration script\r\n"
+    + "\r\n"
+    + "options:\r\n"
+    + "  -h, --help            show this help message and exit\r\n"
+    + "  -c CONFIG_FILE, --config_file CONFIG_FILE\r\n"
+    + "                        Config file path to load\r\n"
+)
+
+
+def run(*args, stdin=b""):
+    if not BINARY.exists():
+        pytest.skip(f"{BINARY} is not built")
+    return subprocess.run(["wine", str(BINARY), *args], input=stdin, capture_output=True, timeout=120)
+
+
+def test_help_is_written_with_windows_line_endings():
+    result = run("-h")
+    assert result.returncode == 0
+    assert result.stdout == HELP.encode()
+    assert result.stderr == b""
+
+
+def test_a_prefix_of_a_long_option_is_accepted():
+    assert run("--he").stdout == HELP.encode()
+
+
+@pytest.mark.parametrize(
+    "args, error",
+    [
+        (["--bogus", "x"], "unrecognized arguments: --bogus x"),
+        (["-c"], "argument -c/--config_file: expected one argument"),
+    ],
+)
+def test_command_line_errors_go_to_the_error_stream_before_wmi(args, error):
+    result = run(*args)
+    assert result.returncode == 2
+    assert result.stdout == b""
+    assert result.stderr == (USAGE + f"{PROGRAM}: error: {error}\r\n").encode()
+
+
+def test_wmi_is_loaded_before_the_file_is_read(tmp_path):
+    missing = tmp_path / "absent.cfg"
+    result = run("-c", str(missing))
+    assert result.returncode == 1
+    assert result.stdout == f"Loading WMI\r\nERROR : Config file '{missing}' not found.\r\n".encode()
+
+
+def windows_path(path):
+    """The wine (Z: drive) name of a path of this host."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+@pytest.fixture
+def install_key():
+    """Sets the install location in the prefix's registry for one test."""
+    def set_location(location):
+        subprocess.run(["wine", "reg", "add", INSTALL_KEY, "/ve", "/d", location, "/f"], check=True,
+                       capture_output=True, timeout=120)
+    yield set_location
+    subprocess.run(["wine", "reg", "delete", VENDOR_KEY, "/f"], check=True, capture_output=True, timeout=120)
+
+
+SOCKET_RECORD = "[zelvo_config]\ndpdk_mode = False\nuse_ptp = False\n"
+
+
+def test_without_the_install_key_the_run_ends_naming_it(tmp_path):
+    record = tmp_path / "zelvo_config.cfg"
+    record.write_text(SOCKET_RECORD)
+    result = run("-c", str(record))
+    assert result.returncode == 1
+    assert result.stdout == (
+        b"Loading WMI\r\nERROR : Could not find the registry key SOFTWARE\\Nostrel\\ZelvoSuite\r\n"
+    )
+
+
+def test_the_file_run_writes_norqconfig_where_the_registry_says(tmp_path, install_key):
+    install = tmp_path / "Zelvo Suite"
+    service = install / "norq"
+    service.mkdir(parents=True)
+    shutil.copy(TEMPLATES / "norqconfig_socket.xml", service)
+    install_key(windows_path(install))
+    record = tmp_path / "zelvo_config.cfg"
+    record.write_text(SOCKET_RECORD)
+
+    result = run("-c", str(record))
+    assert result.stdout == b"Loading WMI\r\nZELVO configured successfully\r\n"
+    assert result.returncode == 0
+    written = (service / "norqconfig.xml").read_bytes()
+    lines = written.split(b"\r\n")
+    assert b"\n" not in b"".join(lines), "every line ends with CR LF"
+    assert lines[0] == b'<?xml version="1.0" ?>'
+    assert b"      <Debug>StdOutputLog,DebugApiLog</Debug>" in lines
+    assert b"      <KernelNetworkMode>Socket</KernelNetworkMode>" in lines
+    assert not written.endswith(b"\r\n")
