@@ -6,16 +6,14 @@
 
 namespace zelvo::apply {
 
-host::Result<std::string> render_norqconfig(std::string template_document, const config::Section& zelvo_config,
+host::Result<std::string> render_norqconfig(std::string_view template_document, const config::Section& zelvo_config,
                                             std::string_view mode, bool windows, console::Console& console) {
-  const std::size_t template_size = template_document.size();
   host::Result<Node> root = parse_xml(template_document);
-  std::string().swap(template_document);
   if (!root) return root.error();
   apply_template_edits(*root, zelvo_config, mode, windows, console);
   // The output is about the template's size: reserving it up front (plus a
   // little for the edits) writes it into one buffer.
-  return prettify_xml(*root, windows ? "\r\n" : "\n", template_size + template_size / 16 + 4096);
+  return prettify_xml(*root, windows ? "\r\n" : "\n", template_document.size() + template_document.size() / 16 + 4096);
 }
 
 }  // namespace zelvo::apply

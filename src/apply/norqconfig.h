@@ -17,9 +17,8 @@ inline constexpr const char* kNorqConfigFile = "norqconfig.xml";
 // edited for `mode` ("DPDK" or "Socket") and formatted with the line ending
 // of the host (`windows`). The error of a template that is not well-formed
 // names the line and column. The record's core lists must have passed
-// check_core_lists. The template's text is taken over and let go of once
-// parsed, so that a large template and its output are not held together.
-host::Result<std::string> render_norqconfig(std::string template_document, const config::Section& zelvo_config,
+// check_core_lists.
+host::Result<std::string> render_norqconfig(std::string_view template_document, const config::Section& zelvo_config,
                                             std::string_view mode, bool windows, console::Console& console);
 
 }  // namespace zelvo::apply

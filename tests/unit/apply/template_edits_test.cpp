@@ -28,7 +28,7 @@ Rewrite rewrite(std::string_view document, const config::Section& zelvo_config, 
   console::Console console{no_input, out, false};
   const Value* dpdk_mode = config::present_value(zelvo_config, "dpdk_mode");
   const std::string_view mode = dpdk_mode != nullptr && config::is_true(*dpdk_mode) ? "DPDK" : "Socket";
-  const host::Result<std::string> text = render_norqconfig(std::string(document), zelvo_config, mode, windows, console);
+  const host::Result<std::string> text = render_norqconfig(document, zelvo_config, mode, windows, console);
   EXPECT_TRUE(text.ok()) << (text.ok() ? "" : text.error().message);
   return {text.ok() ? text.value() : "", out.str()};
 }
