@@ -185,7 +185,7 @@ class Writer {
     lines_.indent(depth);
     lines_.put('<');
     lines_.put(node.tag);
-    for (const Attribute& attribute : node.attributes) {
+    for (const Attribute attribute : node.attributes) {
       lines_.put(' ');
       lines_.put(attribute.name);
       lines_.put("=\"");

@@ -52,10 +52,10 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   // innermost open element ever gains children.
   Node& element = b.open.empty() ? b.root.emplace() : b.open.back()->children.emplace_back();
   element.tag = name;
-  std::size_t strings = 0;
-  while (attributes[strings] != nullptr) strings += 2;
-  element.attributes.reserve(strings / 2);
-  for (std::size_t i = 0; i < strings; i += 2) element.attributes.emplace_back(attributes[i], attributes[i + 1]);
+  std::size_t bytes = 0;
+  for (const XML_Char** text = attributes; *text != nullptr; ++text) bytes += std::char_traits<char>::length(*text) + 1;
+  element.attributes.reserve(bytes);
+  for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) element.attributes.add(pair[0], pair[1]);
   b.open.push_back(&element);
 }
 
