@@ -6,6 +6,7 @@
 #include "apply/kernelbypass_steps.h"
 #include "apply/norqconfig.h"
 #include "apply/template_edits.h"
+#include "host/file_view.h"
 #include "host/files.h"
 #include "host/os.h"
 #include "host/qxdpdk_check.h"
@@ -42,13 +43,13 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
                       bool windows, console::Console& console) {
   const std::filesystem::path template_path = folder / (dpdk ? kDpdkTemplate : kSocketTemplate);
   const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
-  const host::Result<std::string> document = host::read_file(template_path);
+  const host::Result<host::FileView> document = host::FileView::open(template_path);
   if (!document) {
     console::print_error(console, template_error + reason_of(document.error()));
     return false;
   }
   const host::Result<std::string> text =
-      render_norqconfig(document.value(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+      render_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
   if (!text) {
     console::print_error(console, template_error + text.error().message);
     return false;

@@ -11,7 +11,9 @@ host::Result<std::string> render_norqconfig(std::string_view template_document, 
   host::Result<Node> root = parse_xml(template_document);
   if (!root) return root.error();
   apply_template_edits(*root, zelvo_config, mode, windows, console);
-  return prettify_xml(*root, windows ? "\r\n" : "\n");
+  // The output is about the template's size: reserving it up front (plus a
+  // little for the edits) writes it into one buffer.
+  return prettify_xml(*root, windows ? "\r\n" : "\n", template_document.size() + template_document.size() / 16 + 4096);
 }
 
 }  // namespace zelvo::apply

@@ -1,139 +1,231 @@
 #include "apply/xml_format.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "config/unicode_props.h"
 
 namespace zelvo::apply {
 namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" ?>";
-constexpr std::string_view kIndentStep = "   ";
+constexpr std::size_t kIndentStep = 3;
 
-void append_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-}
-
-// An attribute value holding a tab or a line break can only have come from
-// a character reference; writing the character itself would turn it into a
-// blank when the file is read again, so it stays a reference.
-void append_escaped_attribute(std::string& out, std::string_view value) {
-  for (const char c : value) {
-    switch (c) {
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default: append_escaped(out, std::string_view(&c, 1));
-    }
-  }
-}
-
-// Comments are written as they are, but characters beyond ASCII become
-// decimal references.
-void append_comment_text(std::string& out, std::string_view text) {
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t start = position;
-    const char32_t code = config::decode_utf8(text, position);
-    if (code < 0x80) {
-      out.append(text.substr(start, position - start));
-    } else {
-      out += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
-    }
-  }
-}
-
-// Writes one node and its tail as lines ending in "\n", before the filter.
-class Writer {
- public:
-  explicit Writer(std::string& out) : out_(out) {}
-
-  void node(const Node& node, const std::string& indent) {
-    if (node.is_element()) {
-      element(node, indent);
-    } else {
-      out_ += indent;
-      out_ += "<!--";
-      append_comment_text(out_, node.text);
-      out_ += "-->\n";
-    }
-  }
-
- private:
-  void element(const Node& node, const std::string& indent) {
-    out_ += indent;
-    out_ += '<';
-    out_ += node.tag;
-    for (const Attribute& attribute : node.attributes) {
-      out_ += ' ';
-      out_ += attribute.name;
-      out_ += "=\"";
-      append_escaped_attribute(out_, attribute.value);
-      out_ += '"';
-    }
-    if (node.children.empty() && node.text.empty()) {
-      out_ += "/>\n";
-      return;
-    }
-    out_ += '>';
-    if (node.children.empty()) {
-      append_escaped(out_, node.text);
-    } else {
-      out_ += '\n';
-      const std::string deeper = indent + std::string(kIndentStep);
-      text_line(node.text, deeper);
-      for (const Node& child : node.children) {
-        this->node(child, deeper);
-        text_line(child.tail, deeper);
-      }
-      out_ += indent;
-    }
-    out_ += "</";
-    out_ += node.tag;
-    out_ += ">\n";
-  }
-
-  void text_line(std::string_view text, const std::string& indent) {
-    if (text.empty()) return;
-    out_ += indent;
-    append_escaped(out_, text);
-    out_ += '\n';
-  }
-
-  std::string& out_;
+// Byte classes for the scans below. A template is mostly plain text, so the
+// writer looks bytes up in one table and copies whole runs of plain bytes at
+// once instead of appending character by character.
+enum ByteClass : std::uint8_t {
+  kPlain = 0,
+  kTextSpecial = 1,       // needs escaping or ends a line in a text
+  kAttributeSpecial = 2,  // needs escaping in an attribute value
+  kAsciiSpace = 4,        // white space for the blank-line filter
 };
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  for (const char c : {'&', '<', '>', '"', '\n'}) classes[static_cast<unsigned char>(c)] = kTextSpecial | kAttributeSpecial;
+  for (const char c : {'\t', '\r'}) classes[static_cast<unsigned char>(c)] = kAttributeSpecial;
+  for (unsigned c = 0x09; c <= 0x0D; ++c) classes[c] |= kAsciiSpace;
+  for (unsigned c = 0x1C; c <= 0x20; ++c) classes[c] |= kAsciiSpace;
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = make_byte_classes();
+
+std::uint8_t class_of(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+// Where the next byte of class `wanted` is, or the end of `text`.
+std::size_t find_class(std::string_view text, std::size_t from, std::uint8_t wanted) {
+  while (from < text.size() && (class_of(text[from]) & wanted) == 0) ++from;
+  return from;
+}
+
+std::string_view entity_for(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    // An attribute value holding a tab or a line break can only have come
+    // from a character reference; writing the character itself would turn it
+    // into a blank when the file is read again, so it stays a reference.
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    default: return "&#13;";
+  }
+}
 
 bool is_blank_line(std::string_view line) {
   std::size_t position = 0;
   while (position < line.size()) {
-    if (!is_white_space(config::decode_utf8(line, position))) return false;
+    const char c = line[position];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if ((class_of(c) & kAsciiSpace) == 0) return false;
+      ++position;
+    } else if (!is_white_space(config::decode_utf8(line, position))) {
+      return false;
+    }
   }
   return true;
 }
 
-// Keeps the lines that hold more than white space, joined with `line_ending`.
-std::string join_content_lines(std::string_view text, std::string_view line_ending) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    if (!is_blank_line(line)) {
-      if (!out.empty()) out += line_ending;
-      out += line;
+// Writes the text straight into the output: each line is checked for
+// content as it ends, and a line of white space only is taken back at once.
+// This keeps one buffer for the whole output instead of writing all lines
+// and then copying the kept ones.
+class LineWriter {
+ public:
+  LineWriter(std::string& out, std::string_view line_ending) : out_(out), line_ending_(line_ending) {}
+
+  void put(std::string_view text) { out_.append(text); }
+  void put(char c) { out_ += c; }
+
+  void indent(std::size_t depth) {
+    static constexpr std::string_view kBlanks = "                                                                ";
+    for (std::size_t left = depth * kIndentStep; left > 0;) {
+      const std::size_t count = std::min(left, kBlanks.size());
+      out_.append(kBlanks.substr(0, count));
+      left -= count;
     }
-    start = end + 1;
   }
-  return out;
-}
+
+  // A line that holds a tag has content: no need to look at it again.
+  void end_tag_line() {
+    out_ += line_ending_;
+    line_start_ = out_.size();
+  }
+
+  void end_line() {
+    if (is_blank_line(std::string_view(out_).substr(line_start_))) {
+      out_.resize(line_start_);
+    } else {
+      end_tag_line();
+    }
+  }
+
+  // Text with `&`, `<`, `>` and `"` escaped; its line feeds end lines.
+  void put_escaped(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+      const std::size_t special = find_class(text, position, kTextSpecial);
+      out_.append(text.substr(position, special - position));
+      if (special == text.size()) return;
+      if (text[special] == '\n') {
+        end_line();
+      } else {
+        out_ += entity_for(text[special]);
+      }
+      position = special + 1;
+    }
+  }
+
+  void put_escaped_attribute(std::string_view value) {
+    std::size_t position = 0;
+    while (position < value.size()) {
+      const std::size_t special = find_class(value, position, kAttributeSpecial);
+      out_.append(value.substr(position, special - position));
+      if (special == value.size()) return;
+      out_ += entity_for(value[special]);
+      position = special + 1;
+    }
+  }
+
+  // Comments are written as they are, but characters beyond ASCII become
+  // decimal references; their line feeds end lines.
+  void put_comment_text(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+      const std::size_t start = position;
+      const char32_t code = config::decode_utf8(text, position);
+      if (code == '\n') {
+        end_line();
+      } else if (code < 0x80) {
+        out_.append(text.substr(start, position - start));
+      } else {
+        out_ += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
+      }
+    }
+  }
+
+  // Lines are joined with the line ending, with none after the last one.
+  void finish() {
+    if (out_.size() > line_start_) {
+      if (!is_blank_line(std::string_view(out_).substr(line_start_))) return;
+      out_.resize(line_start_);
+    }
+    if (!out_.empty()) out_.resize(out_.size() - line_ending_.size());
+  }
+
+ private:
+  std::string& out_;
+  std::string_view line_ending_;
+  std::size_t line_start_ = 0;
+};
+
+// Writes one node and the lines of its texts.
+class Writer {
+ public:
+  explicit Writer(LineWriter& lines) : lines_(lines) {}
+
+  void node(const Node& node, std::size_t depth) {
+    if (node.is_element()) {
+      element(node, depth);
+    } else {
+      lines_.indent(depth);
+      lines_.put("<!--");
+      lines_.put_comment_text(node.text);
+      lines_.put("-->");
+      lines_.end_tag_line();
+    }
+  }
+
+ private:
+  void element(const Node& node, std::size_t depth) {
+    lines_.indent(depth);
+    lines_.put('<');
+    lines_.put(node.tag);
+    for (const Attribute attribute : node.attributes) {
+      lines_.put(' ');
+      lines_.put(attribute.name);
+      lines_.put("=\"");
+      lines_.put_escaped_attribute(attribute.value);
+      lines_.put('"');
+    }
+    if (node.children.empty() && node.text.empty()) {
+      lines_.put("/>");
+      lines_.end_tag_line();
+      return;
+    }
+    lines_.put('>');
+    if (node.children.empty()) {
+      lines_.put_escaped(node.text);
+    } else {
+      lines_.end_tag_line();
+      text_line(node.text, depth + 1);
+      for (const Node& child : node.children) {
+        this->node(child, depth + 1);
+        text_line(child.tail, depth + 1);
+      }
+      lines_.indent(depth);
+    }
+    lines_.put("</");
+    lines_.put(node.tag);
+    lines_.put('>');
+    lines_.end_tag_line();
+  }
+
+  // A text of white space only would give blank lines only, which are
+  // dropped: the usual indentation between elements is skipped at once.
+  void text_line(std::string_view text, std::size_t depth) {
+    if (is_blank_line(text)) return;
+    lines_.indent(depth);
+    lines_.put_escaped(text);
+    lines_.end_line();
+  }
+
+  LineWriter& lines_;
+};
 
 }  // namespace
 
@@ -153,11 +245,15 @@ bool is_white_space(char32_t code) {
   }
 }
 
-std::string prettify_xml(const Node& root, std::string_view line_ending) {
-  std::string raw(kDeclaration);
-  raw += '\n';
-  Writer(raw).node(root, "");
-  return join_content_lines(raw, line_ending);
+std::string prettify_xml(const Node& root, std::string_view line_ending, std::size_t expected_size) {
+  std::string out;
+  out.reserve(expected_size);
+  LineWriter lines(out, line_ending);
+  lines.put(kDeclaration);
+  lines.end_line();
+  Writer(lines).node(root, 0);
+  lines.finish();
+  return out;
 }
 
 }  // namespace zelvo::apply

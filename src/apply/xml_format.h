@@ -11,7 +11,9 @@ namespace zelvo::apply {
 // elements indented by three blanks per level, an element holding one text
 // written on one line, every line made only of white space dropped, lines
 // joined with `line_ending` and no line ending after the last one.
-std::string prettify_xml(const Node& root, std::string_view line_ending);
+// `expected_size` is room reserved up front (the template's size is a good
+// guess): a large output then grows in one buffer, without copies.
+std::string prettify_xml(const Node& root, std::string_view line_ending, std::size_t expected_size = 0);
 
 // Whether a character counts as white space when lines are dropped: the
 // ASCII blanks and controls 9 to 13 and 28 to 31, the next-line character,

@@ -39,31 +39,34 @@ struct TreeBuilder {
 
 TreeBuilder& builder_of(void* data) { return *static_cast<TreeBuilder*>(data); }
 
+// Nodes are built in their final place (no temporary node moved in) and the
+// attribute list is sized once: a large template has many elements, and each
+// saved copy or reallocation counts.
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   TreeBuilder& b = builder_of(data);
   if (b.open.size() >= kMaxXmlDepth) {
     b.refuse("elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
     return;
   }
-  Node element = Node::element(name);
-  for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) {
-    element.attributes.push_back(Attribute{pair[0], pair[1]});
-  }
-  if (b.open.empty()) {
-    b.root = std::move(element);
-    b.open.push_back(&*b.root);
-    return;
-  }
   // The parent's children do not move while the new child is open: only the
   // innermost open element ever gains children.
-  Node& parent = *b.open.back();
-  parent.children.push_back(std::move(element));
-  b.open.push_back(&parent.children.back());
+  Node& element = b.open.empty() ? b.root.emplace() : b.open.back()->children.emplace_back();
+  element.tag = name;
+  std::size_t bytes = 0;
+  for (const XML_Char** text = attributes; *text != nullptr; ++text) bytes += std::char_traits<char>::length(*text) + 1;
+  element.attributes.reserve(bytes);
+  for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2) element.attributes.add(pair[0], pair[1]);
+  b.open.push_back(&element);
 }
 
+// A child list grows by doubling while it is read, which leaves up to half
+// of it unused; in a large template that slack is a good part of the tree.
+// Its length is known once the element ends, so it is trimmed then.
 void on_end(void* data, const XML_Char*) {
   TreeBuilder& b = builder_of(data);
-  if (!b.open.empty()) b.open.pop_back();
+  if (b.open.empty()) return;
+  b.open.back()->children.shrink_to_fit();
+  b.open.pop_back();
 }
 
 void on_text(void* data, const XML_Char* text, int length) {
@@ -75,7 +78,9 @@ void on_text(void* data, const XML_Char* text, int length) {
 void on_comment(void* data, const XML_Char* text) {
   TreeBuilder& b = builder_of(data);
   if (b.open.empty()) return;
-  b.open.back()->children.push_back(Node::comment(text));
+  Node& comment = b.open.back()->children.emplace_back();
+  comment.kind = Node::Kind::kComment;
+  comment.text = text;
 }
 
 void on_entity_declaration(void* data, const XML_Char* name, int, const XML_Char*, int, const XML_Char*,

@@ -4,14 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "apply/xml_attributes.h"
+
 namespace zelvo::apply {
-
-struct Attribute {
-  std::string name;
-  std::string value;
-
-  friend bool operator==(const Attribute&, const Attribute&) = default;
-};
 
 // One node of a parsed document, shaped like ElementTree's: an element, or a
 // comment inside the root element. Texts are UTF-8. The text that follows a
@@ -22,7 +17,7 @@ struct Node {
 
   Kind kind = Kind::kElement;
   std::string tag;                    // element name; empty for a comment
-  std::vector<Attribute> attributes;  // in document order
+  AttributeList attributes;
   std::string text;                   // element: text before its first child; comment: the comment
   std::string tail;
   std::vector<Node> children;

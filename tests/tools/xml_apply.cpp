@@ -17,7 +17,7 @@
 
 #include "apply/norqconfig.h"
 #include "apply/template_edits.h"
-#include "host/files.h"
+#include "host/file_view.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int run(int argc, char** argv) {
     zelvo::console::print_error(console, *problem);
     return 1;
   }
-  const auto document = zelvo::host::read_file(argv[1]);
+  const auto document = zelvo::host::FileView::open(argv[1]);
   if (!document) {
     zelvo::console::print_error(console, document.error().message);
     return 1;
@@ -61,7 +61,7 @@ int run(int argc, char** argv) {
   const Value* dpdk_mode = zelvo::config::present_value(zelvo_config, "dpdk_mode");
   const bool dpdk = dpdk_mode != nullptr && zelvo::config::is_true(*dpdk_mode);
   const auto text =
-      zelvo::apply::render_norqconfig(document.value(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+      zelvo::apply::render_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
   if (!text) {
     zelvo::console::print_error(console, text.error().message);
     return 1;

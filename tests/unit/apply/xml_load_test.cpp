@@ -22,7 +22,7 @@ std::string refusal(std::string_view document) {
 TEST(XmlLoad, KeepsAttributesInOrderTextsTailsAndInnerComments) {
   const Node root = parsed("<R z=\"1\" a=\"2\" m=\"3\">lead<A>in</A>after<!-- c -->end</R>");
   EXPECT_EQ(root.tag, "R");
-  EXPECT_EQ(root.attributes, (std::vector<Attribute>{{"z", "1"}, {"a", "2"}, {"m", "3"}}));
+  EXPECT_EQ(root.attributes.to_vector(), (std::vector<Attribute>{{"z", "1"}, {"a", "2"}, {"m", "3"}}));
   EXPECT_EQ(root.text, "lead");
   ASSERT_EQ(root.children.size(), 2U);
   EXPECT_EQ(root.children[0].tag, "A");
