@@ -36,11 +36,21 @@ TEST(LinuxTopology, CpuWithoutCoreIdInTheMiddleIsSkipped) {
   EXPECT_EQ(read_fixture("missing_middle"), "sockets 0 cores 0,1,2,3 map 0/0:0,4 0/1:1,5 0/2:2,6 0/3:7");
 }
 
+// An AddressSanitizer build runs many times slower, by how much depends on the
+// machine's load: there a time budget says nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+
 TEST(LinuxTopology, LargeKernelMaxWithFewCpusIsScannedQuickly) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(read_fixture("kernel_max_8191"), "sockets 0 cores 0,1,2,3 map 0/0:0,1 0/1:2,3 0/2:4,5 0/3:6,7");
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+  if (kTimed) {
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+  }
 }
 
 TEST(LinuxTopology, ThisHostsTreeReads) {
