@@ -9,17 +9,23 @@
 namespace zelvo::config {
 
 // A key as the file states it, before references and literals are read.
-// Names are views into the file's text, which outlives the parse.
+// Names and one-line values are views into the file's text, which outlives
+// the parse; only a continued value is joined into a string of its own.
 struct RawKey {
   std::string_view name;
-  std::string value;                  // the value's lines, joined by line breaks
+  std::string_view first_line;        // the value as the key line gives it
+  std::string continued;              // the value's lines joined by line breaks, once a continuation came
   std::size_t pending_blank_lines = 0;  // kept only if a continuation line follows
   int line = 0;                       // where the key line stands in the file
 
+  // A continued value always holds a line break, so it is never empty.
+  std::string_view value() const { return continued.empty() ? first_line : std::string_view(continued); }
+
   void add_blank_line() { ++pending_blank_lines; }
   void add_continuation(std::string_view text) {
-    value.append(pending_blank_lines + 1, '\n');
-    value += text;
+    if (continued.empty()) continued = first_line;
+    continued.append(pending_blank_lines + 1, '\n');
+    continued += text;
     pending_blank_lines = 0;
   }
 };

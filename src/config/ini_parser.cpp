@@ -38,9 +38,10 @@ class LineParser {
 
   IniParseOutcome parse(std::string_view text) {
     int number = 0;
-    for (const TextLine& line : split_lines(text)) {
+    LineCursor lines(text);
+    while (const auto line = lines.next()) {
       ++number;
-      if (!take(line, number)) break;
+      if (!take(*line, number)) break;
     }
     IniParseOutcome outcome;
     if (missing_header_) {
@@ -87,7 +88,7 @@ class LineParser {
       open_key_ = nullptr;
       return true;
     }
-    add_key(key, std::string(trim(trimmed.substr(equals + 1))), number, indent);
+    add_key(key, trim(trimmed.substr(equals + 1)), number, indent);
     return true;
   }
 
@@ -122,8 +123,8 @@ class LineParser {
     return false;
   }
 
-  void add_key(std::string_view key, std::string value, int number, std::size_t indent) {
-    section_->keys.push_back(RawKey{key, std::move(value), 0, number});
+  void add_key(std::string_view key, std::string_view value, int number, std::size_t indent) {
+    section_->keys.push_back(RawKey{key, value, {}, 0, number});
     open_key_ = &section_->keys.back();
     key_indent_ = indent;
   }

@@ -76,11 +76,12 @@ std::string to_decimal(std::string_view digits, int base) {
 
 // A decimal floating-point spelling (no underscores) as the nearest double;
 // beyond the range of doubles it is infinity or zero, as in Python.
-double parse_double(const std::string& text) {
+double parse_double(std::string_view spelling) {
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = std::from_chars(spelling.data(), spelling.data() + spelling.size(), value);
   if (error != std::errc::result_out_of_range) return value;
   // Out of range: decide by the decimal exponent of the first significant digit.
+  const std::string text(spelling);
   const std::size_t e = text.find_first_of("eE");
   const std::string mantissa = text.substr(0, e);
   long long exponent = 0;
@@ -128,24 +129,41 @@ std::size_t number_length(std::string_view text) {
   }
   if (position < text.size() && (text[position] == 'j' || text[position] == 'J')) return position + 1;
   if (is_integer) {
-    // Decimal integers may not start with 0 unless they are all zeros.
-    const std::string digits = without_underscores(text.substr(0, position));
-    if (digits.size() > 1 && digits[0] == '0' && digits.find_first_not_of('0') != std::string::npos) return 0;
+    // Decimal integers may not start with 0 unless they are all zeros (an
+    // integer part starts with a digit, underscores come only between them).
+    if (text[0] == '0' && text.substr(0, position).find_first_of("123456789") != std::string_view::npos) return 0;
   }
   return position;
 }
 
-std::optional<Value> number_value(std::string_view spelling) {
-  const std::string clean = without_underscores(spelling);
+void number_value(std::string_view spelling, Value& out) {
+  std::string without;  // only spellings with underscores need a copy
+  std::string_view clean = spelling;
+  if (spelling.find('_') != std::string_view::npos) {
+    without = without_underscores(spelling);
+    clean = without;
+  }
   if (clean.size() >= 2 && clean[0] == '0') {
     const char marker = static_cast<char>(clean[1] | 0x20);
     const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 0;
-    if (base != 0) return Value::from_integer(Integer::from_decimal(false, to_decimal(clean.substr(2), base)));
+    if (base != 0) {
+      out.kind = Value::Kind::kInt;
+      out.integer = Integer::from_decimal(false, to_decimal(clean.substr(2), base));
+      return;
+    }
   }
   const char last = clean.back();
-  if (last == 'j' || last == 'J') return Value::from_complex(0.0, parse_double(clean.substr(0, clean.size() - 1)));
-  if (clean.find_first_of(".eE") != std::string::npos) return Value::from_float(parse_double(clean));
-  return Value::from_integer(Integer::from_decimal(false, clean));
+  if (last == 'j' || last == 'J') {
+    out.kind = Value::Kind::kComplex;
+    out.real = 0.0;
+    out.imag = parse_double(clean.substr(0, clean.size() - 1));
+  } else if (clean.find_first_of(".eE") != std::string_view::npos) {
+    out.kind = Value::Kind::kFloat;
+    out.real = parse_double(clean);
+  } else {
+    out.kind = Value::Kind::kInt;
+    out.integer = Integer::from_decimal(false, clean);
+  }
 }
 
 std::optional<double> integer_to_double(const Integer& integer) {
