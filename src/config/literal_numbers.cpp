@@ -1,5 +1,6 @@
 #include "config/literal_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -131,7 +132,10 @@ std::size_t number_length(std::string_view text) {
   if (is_integer) {
     // Decimal integers may not start with 0 unless they are all zeros (an
     // integer part starts with a digit, underscores come only between them).
-    if (text[0] == '0' && text.substr(0, position).find_first_of("123456789") != std::string_view::npos) return 0;
+    const std::string_view integer = text.substr(0, position);
+    if (text[0] == '0' && std::any_of(integer.begin(), integer.end(), [](char c) { return c >= '1' && c <= '9'; })) {
+      return 0;
+    }
   }
   return position;
 }
@@ -157,7 +161,8 @@ void number_value(std::string_view spelling, Value& out) {
     out.kind = Value::Kind::kComplex;
     out.real = 0.0;
     out.imag = parse_double(clean.substr(0, clean.size() - 1));
-  } else if (clean.find_first_of(".eE") != std::string_view::npos) {
+  } else if (std::any_of(clean.begin(), clean.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
+    // (any_of rather than find_first_of, which runs memchr over the set for every byte)
     out.kind = Value::Kind::kFloat;
     out.real = parse_double(clean);
   } else {

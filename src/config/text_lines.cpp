@@ -7,9 +7,11 @@ namespace zelvo::config {
 std::optional<TextLine> LineCursor::next() {
   if (position_ >= text_.size()) return std::nullopt;
   const std::size_t start = position_;
-  std::size_t end = start;
-  // A plain loop: find_first_of with a set of two searches the set per byte.
-  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  // Two searches for one byte each (memchr) beat a loop testing both bytes.
+  std::size_t end = text_.find('\n', start);
+  if (end == std::string_view::npos) end = text_.size();
+  const std::size_t carriage_return = text_.substr(start, end - start).find('\r');
+  if (carriage_return != std::string_view::npos) end = start + carriage_return;
   if (end == text_.size()) {
     position_ = end;
     return TextLine{text_.substr(start), false};
