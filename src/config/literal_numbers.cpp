@@ -22,20 +22,19 @@ int digit_value(char c) {
 // Returns false when no digit is there or an underscore is not followed by one.
 bool take_digits(std::string_view text, std::size_t& position, int base, bool leading_underscore) {
   bool any = false;
-  while (position < text.size()) {
+  for (;;) {
     std::size_t at = position;
-    if (text[at] == '_') {
+    if (at < text.size() && text[at] == '_') {
       if (!any && !leading_underscore) return false;
       ++at;
     }
-    if (at >= text.size() || digit_value(text[at]) >= base) {
-      if (at != position) return false;  // a trailing underscore
-      break;
-    }
-    position = at + 1;
+    // A whole run of digits at once: numbers rarely hold underscores.
+    const std::size_t run = at;
+    while (at < text.size() && digit_value(text[at]) < base) ++at;
+    if (at == run) return run == position && any;  // false after a trailing underscore
+    position = at;
     any = true;
   }
-  return any;
 }
 
 std::size_t prefixed_length(std::string_view text) {

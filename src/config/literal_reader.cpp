@@ -252,7 +252,9 @@ class Parser {
   bool dict_rest(Value first_key, Value& out) {
     out.kind = Value::Kind::kDict;
     auto& entries = out.entries;
-    entries.emplace_back().first = std::move(first_key);
+    // Pairs are made from two Values: pair's default constructor does not
+    // compile with every standard library for a type that holds pairs of itself.
+    entries.emplace_back(std::move(first_key), Value{});
     for (;;) {
       if (current_.kind != TK::kColon) return false;
       advance();
@@ -260,7 +262,7 @@ class Parser {
       if (current_.kind != TK::kComma) break;
       advance();
       if (current_.kind == TK::kClose) break;
-      if (!value_operand(entries.emplace_back().first)) return false;
+      if (!value_operand(entries.emplace_back(Value{}, Value{}).first)) return false;
     }
     return close('}') && keep_distinct_keys(entries);
   }
