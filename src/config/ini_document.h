@@ -1,12 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace zelvo::config {
@@ -35,14 +32,9 @@ struct RawKey {
 
 // A section's keys in file order, found by name.
 struct RawSection {
-  RawSection(std::string section_name, std::pmr::memory_resource* arena)
-      : name(std::move(section_name)), index(arena) {}
-
   std::string name;
   std::vector<RawKey> keys;
-  // Its nodes come from the document's arena: taking one node per key from
-  // the general heap, and freeing it again, cost as much as reading the line.
-  std::pmr::unordered_map<std::string_view, std::size_t> index;
+  std::unordered_map<std::string_view, std::size_t> index;
 
   const RawKey* find(std::string_view key) const {
     const auto it = index.find(key);
@@ -51,17 +43,8 @@ struct RawSection {
 };
 
 // The file's sections as written; `defaults` holds every DEFAULT section's keys.
-// A document moves but is never assigned: the indexes of an assigned-to
-// document would have to live on in the arena it had just released.
 struct RawDocument {
-  RawDocument() = default;
-  RawDocument(RawDocument&&) = default;
-  RawDocument& operator=(RawDocument&&) = delete;
-
-  // Declared first, so that it outlives the indexes it holds; behind a
-  // pointer, so that it stays where it is when the document moves.
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
-  RawSection defaults{"DEFAULT", arena.get()};
+  RawSection defaults{"DEFAULT", {}, {}};
   std::vector<RawSection> sections;
 };
 

@@ -51,7 +51,7 @@ class LineParser {
     } else if (!malformed_.empty()) {
       outcome.error = "Source contains parsing errors: " + quoted_form(file_path_) + malformed_;
     } else {
-      outcome.document.emplace(std::move(document_));
+      outcome.document = std::move(document_);
     }
     return outcome;
   }
@@ -108,7 +108,7 @@ class LineParser {
 
   void open_section(const std::string& name) {
     section_names_.insert(name);
-    document_.sections.emplace_back(name, document_.arena.get());
+    document_.sections.push_back(RawSection{name, {}, {}});
     section_ = &document_.sections.back();
   }
 

@@ -59,18 +59,11 @@ std::optional<Section> build_section(const RawSection& defaults, const RawSectio
   return values;
 }
 
-// The file's sections; a file whose first key comes before any header is
-// read again as if the header "default" came first.
-IniParseOutcome parse_sections(std::string_view text, std::string_view file_path) {
-  IniParseOutcome outcome = parse_ini_lines(text, file_path, nullptr);
-  if (!outcome.missing_header) return outcome;
-  return parse_ini_lines(text, file_path, &kImplicitSection);
-}
-
 }  // namespace
 
 IniReadResult parse_config_text(std::string_view text, std::string_view file_path) {
-  const IniParseOutcome outcome = parse_sections(text, file_path);
+  IniParseOutcome outcome = parse_ini_lines(text, file_path, nullptr);
+  if (outcome.missing_header) outcome = parse_ini_lines(text, file_path, &kImplicitSection);
   if (!outcome.document) return {std::nullopt, parse_error(file_path, outcome.error)};
 
   const RawDocument& document = *outcome.document;
