@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,19 +14,20 @@ namespace zelvo::config {
 // the parse; only a continued value is joined into a string of its own.
 struct RawKey {
   std::string_view name;
-  std::string_view first_line;        // the value as the key line gives it
-  std::string continued;              // the value's lines joined by line breaks, once a continuation came
+  std::string_view first_line;  // the value as the key line gives it
+  // The value's lines joined by line breaks, once a continuation came; behind
+  // a pointer so that the many one-line keys stay small in memory.
+  std::unique_ptr<std::string> continued;
   std::size_t pending_blank_lines = 0;  // kept only if a continuation line follows
-  int line = 0;                       // where the key line stands in the file
+  int line = 0;                         // where the key line stands in the file
 
-  // A continued value always holds a line break, so it is never empty.
-  std::string_view value() const { return continued.empty() ? first_line : std::string_view(continued); }
+  std::string_view value() const { return continued ? std::string_view(*continued) : first_line; }
 
   void add_blank_line() { ++pending_blank_lines; }
   void add_continuation(std::string_view text) {
-    if (continued.empty()) continued = first_line;
-    continued.append(pending_blank_lines + 1, '\n');
-    continued += text;
+    if (!continued) continued = std::make_unique<std::string>(first_line);
+    continued->append(pending_blank_lines + 1, '\n');
+    *continued += text;
     pending_blank_lines = 0;
   }
 };

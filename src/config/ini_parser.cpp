@@ -124,7 +124,7 @@ class LineParser {
   }
 
   void add_key(std::string_view key, std::string_view value, int number, std::size_t indent) {
-    section_->keys.push_back(RawKey{key, value, {}, 0, number});
+    section_->keys.push_back(RawKey{key, value, nullptr, 0, number});
     open_key_ = &section_->keys.back();
     key_indent_ = indent;
   }
