@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "config/name_index.h"
 
 namespace zelvo::config {
 
@@ -36,11 +37,11 @@ struct RawKey {
 struct RawSection {
   std::string name;
   std::vector<RawKey> keys;
-  std::unordered_map<std::string_view, std::size_t> index;
+  NameIndex index;  // over the names of `keys`
 
   const RawKey* find(std::string_view key) const {
-    const auto it = index.find(key);
-    return it == index.end() ? nullptr : &keys[it->second];
+    const auto at = index.find(key, [this](std::size_t position) { return keys[position].name; });
+    return at ? &keys[*at] : nullptr;
   }
 };
 

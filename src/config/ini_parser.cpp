@@ -116,8 +116,11 @@ class LineParser {
   // the empty key of a malformed line included. A new key is indexed here.
   bool register_key(std::string_view key, int number) {
     const bool seen = key.empty() ? !sections_with_empty_key_.insert(section_).second
-                                  : !section_->index.try_emplace(key, section_->keys.size()).second;
-    if (!seen) return true;
+                                  : section_->find(key) != nullptr;
+    if (!seen) {
+      if (!key.empty()) section_->index.insert(key, section_->keys.size());
+      return true;
+    }
     error_ = reading_from(file_path_, number) + "option " + quoted_form(key) + " in section " +
              quoted_form(section_->name) + " already exists";
     return false;
