@@ -38,9 +38,10 @@ class LineParser {
 
   IniParseOutcome parse(std::string_view text) {
     int number = 0;
-    for (const TextLine& line : split_lines(text)) {
+    LineCursor lines(text);
+    while (const auto line = lines.next()) {
       ++number;
-      if (!take(line, number)) break;
+      if (!take(*line, number)) break;
     }
     IniParseOutcome outcome;
     if (missing_header_) {
@@ -87,7 +88,7 @@ class LineParser {
       open_key_ = nullptr;
       return true;
     }
-    add_key(key, std::string(trim(trimmed.substr(equals + 1))), number, indent);
+    add_key(key, trim(trimmed.substr(equals + 1)), number, indent);
     return true;
   }
 
@@ -115,15 +116,18 @@ class LineParser {
   // the empty key of a malformed line included. A new key is indexed here.
   bool register_key(std::string_view key, int number) {
     const bool seen = key.empty() ? !sections_with_empty_key_.insert(section_).second
-                                  : !section_->index.try_emplace(key, section_->keys.size()).second;
-    if (!seen) return true;
+                                  : section_->find(key) != nullptr;
+    if (!seen) {
+      if (!key.empty()) section_->index.insert(key, section_->keys.size());
+      return true;
+    }
     error_ = reading_from(file_path_, number) + "option " + quoted_form(key) + " in section " +
              quoted_form(section_->name) + " already exists";
     return false;
   }
 
-  void add_key(std::string_view key, std::string value, int number, std::size_t indent) {
-    section_->keys.push_back(RawKey{key, std::move(value), 0, number});
+  void add_key(std::string_view key, std::string_view value, int number, std::size_t indent) {
+    section_->keys.push_back(RawKey{key, value, nullptr, 0, number});
     open_key_ = &section_->keys.back();
     key_indent_ = indent;
   }

@@ -33,22 +33,28 @@ std::vector<const RawKey*> merged_keys(const RawSection& defaults, const RawSect
 
 // The section's values: references expanded, then read as literals.
 std::optional<Section> build_section(const RawSection& defaults, const RawSection& section, std::string& error) {
-  const KeyLookup lookup = [&](const std::string& name) -> const std::string* {
+  const KeyLookup lookup = [&](const std::string& name) -> std::optional<std::string_view> {
     const RawKey* key = section.find(name);
     if (key == nullptr) key = defaults.find(name);
-    return key == nullptr ? nullptr : &key->value;
+    if (key == nullptr) return std::nullopt;
+    return key->value();
   };
   const std::vector<const RawKey*> keys = merged_keys(defaults, section);
   Section values;
   values.reserve(keys.size());
   for (const RawKey* key : keys) {
     const std::string name(key->name);
-    Expansion expansion = expand_references(key->value, name, section.name, lookup);
+    const std::string_view raw = key->value();
+    if (!has_percent(raw)) {
+      values.set(name, value_from_text(raw));
+      continue;
+    }
+    Expansion expansion = expand_references(raw, name, section.name, lookup);
     if (!expansion.value) {
       error = expansion.error + " (line " + std::to_string(key->line) + ")";
       return std::nullopt;
     }
-    values.set(name, value_from_text(std::move(*expansion.value)));
+    values.set(name, value_from_text(*expansion.value));
   }
   return values;
 }

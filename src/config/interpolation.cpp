@@ -7,7 +7,7 @@ namespace {
 
 class Expander {
  public:
-  Expander(const std::string& raw_value, const std::string& key, const std::string& section, const KeyLookup& lookup)
+  Expander(std::string_view raw_value, const std::string& key, const std::string& section, const KeyLookup& lookup)
       : raw_value_(raw_value), key_(key), section_(section), lookup_(lookup) {}
 
   Expansion run() {
@@ -55,14 +55,14 @@ class Expander {
     }
     const std::string name(rest.substr(2, close - 2));
     rest.remove_prefix(close + 2);
-    const std::string* value = lookup_(name);
-    if (value == nullptr) {
+    const std::optional<std::string_view> value = lookup_(name);
+    if (!value) {
       error_ = "Bad value substitution: option " + quoted_form(key_) + " in section " + quoted_form(section_) +
                " contains an interpolation key " + quoted_form(name) +
                " which is not a valid option name. Raw value: " + quoted_form(raw_value_);
       return false;
     }
-    if (value->find('%') == std::string::npos) {
+    if (!has_percent(*value)) {
       out += *value;
       return true;
     }
@@ -73,7 +73,7 @@ class Expander {
     error_ = "Bad value substitution: option " + quoted_form(key_) + " in section " + quoted_form(section_) + ": " + what;
   }
 
-  const std::string& raw_value_;
+  std::string_view raw_value_;
   const std::string& key_;
   const std::string& section_;
   const KeyLookup& lookup_;
@@ -82,9 +82,9 @@ class Expander {
 
 }  // namespace
 
-Expansion expand_references(const std::string& raw_value, const std::string& key, const std::string& section,
+Expansion expand_references(std::string_view raw_value, const std::string& key, const std::string& section,
                             const KeyLookup& lookup) {
-  if (raw_value.find('%') == std::string::npos) return {raw_value, {}};
+  if (!has_percent(raw_value)) return {std::string(raw_value), {}};
   return Expander(raw_value, key, section, lookup).run();
 }
 

@@ -87,10 +87,8 @@ Token LiteralLexer::read_number() {
   position_ += length;
   // A number may not run straight into a name or another number.
   if (position_ < text_.size() && (is_name_char(text_[position_]) || text_[position_] == '.')) return error();
-  auto value = number_value(spelling);
-  if (!value) return error();
   Token token = simple(Token::Kind::kNumber);
-  token.value = std::move(*value);
+  token.spelling = spelling;
   return token;
 }
 
@@ -111,10 +109,9 @@ Token LiteralLexer::read_text(std::string_view prefix) {
   if (!kind) return error();
   const auto quoted = scan_quoted(text_, position_);
   if (!quoted) return error();
-  auto decoded = decode_quoted(*quoted, *kind);
-  if (!decoded) return error();
   Token token = simple(kind->bytes ? Token::Kind::kBytes : Token::Kind::kText);
-  token.value = kind->bytes ? Value::from_bytes(std::move(*decoded)) : Value::from_text(std::move(*decoded));
+  token.quoted = *quoted;
+  token.text_kind = *kind;
   return token;
 }
 

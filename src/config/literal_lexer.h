@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/value.h"
+#include "config/literal_texts.h"
 
 namespace zelvo::config {
 
@@ -13,9 +13,9 @@ struct Token {
   enum class Kind {
     kEnd,
     kNewline,  // a line break outside brackets
-    kNumber,   // value: an integer, float or imaginary number
-    kText,     // value: the decoded text of one quoted text
-    kBytes,    // value: the decoded bytes of one quoted byte text
+    kNumber,   // spelling: an integer, float or imaginary number
+    kText,     // quoted, text_kind: one quoted text
+    kBytes,    // quoted, text_kind: one quoted byte text
     kTrue,
     kFalse,
     kNone,
@@ -29,9 +29,13 @@ struct Token {
     kMinus,
     kError,  // anything the notation does not allow
   };
+  // Values are left to the parser, which builds them in place: a token is
+  // copied at every step, so it holds only views into the text.
   Kind kind = Kind::kEnd;
   char symbol = 0;
-  Value value;
+  std::string_view spelling;
+  QuotedBody quoted;
+  TextKind text_kind;
 };
 
 // Splits a literal into tokens. Blanks and remarks are skipped; line breaks

@@ -1,5 +1,6 @@
 #include "config/literal_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,20 +22,19 @@ int digit_value(char c) {
 // Returns false when no digit is there or an underscore is not followed by one.
 bool take_digits(std::string_view text, std::size_t& position, int base, bool leading_underscore) {
   bool any = false;
-  while (position < text.size()) {
+  for (;;) {
     std::size_t at = position;
-    if (text[at] == '_') {
+    if (at < text.size() && text[at] == '_') {
       if (!any && !leading_underscore) return false;
       ++at;
     }
-    if (at >= text.size() || digit_value(text[at]) >= base) {
-      if (at != position) return false;  // a trailing underscore
-      break;
-    }
-    position = at + 1;
+    // A whole run of digits at once: numbers rarely hold underscores.
+    const std::size_t run = at;
+    while (at < text.size() && digit_value(text[at]) < base) ++at;
+    if (at == run) return run == position && any;  // false after a trailing underscore
+    position = at;
     any = true;
   }
-  return any;
 }
 
 std::size_t prefixed_length(std::string_view text) {
@@ -76,11 +76,12 @@ std::string to_decimal(std::string_view digits, int base) {
 
 // A decimal floating-point spelling (no underscores) as the nearest double;
 // beyond the range of doubles it is infinity or zero, as in Python.
-double parse_double(const std::string& text) {
+double parse_double(std::string_view spelling) {
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = std::from_chars(spelling.data(), spelling.data() + spelling.size(), value);
   if (error != std::errc::result_out_of_range) return value;
   // Out of range: decide by the decimal exponent of the first significant digit.
+  const std::string text(spelling);
   const std::size_t e = text.find_first_of("eE");
   const std::string mantissa = text.substr(0, e);
   long long exponent = 0;
@@ -128,24 +129,45 @@ std::size_t number_length(std::string_view text) {
   }
   if (position < text.size() && (text[position] == 'j' || text[position] == 'J')) return position + 1;
   if (is_integer) {
-    // Decimal integers may not start with 0 unless they are all zeros.
-    const std::string digits = without_underscores(text.substr(0, position));
-    if (digits.size() > 1 && digits[0] == '0' && digits.find_first_not_of('0') != std::string::npos) return 0;
+    // Decimal integers may not start with 0 unless they are all zeros (an
+    // integer part starts with a digit, underscores come only between them).
+    const std::string_view integer = text.substr(0, position);
+    if (text[0] == '0' && std::any_of(integer.begin(), integer.end(), [](char c) { return c >= '1' && c <= '9'; })) {
+      return 0;
+    }
   }
   return position;
 }
 
-std::optional<Value> number_value(std::string_view spelling) {
-  const std::string clean = without_underscores(spelling);
+void number_value(std::string_view spelling, Value& out) {
+  std::string without;  // only spellings with underscores need a copy
+  std::string_view clean = spelling;
+  if (spelling.find('_') != std::string_view::npos) {
+    without = without_underscores(spelling);
+    clean = without;
+  }
   if (clean.size() >= 2 && clean[0] == '0') {
     const char marker = static_cast<char>(clean[1] | 0x20);
     const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 0;
-    if (base != 0) return Value::from_integer(Integer::from_decimal(false, to_decimal(clean.substr(2), base)));
+    if (base != 0) {
+      out.kind = Value::Kind::kInt;
+      out.integer = Integer::from_decimal(false, to_decimal(clean.substr(2), base));
+      return;
+    }
   }
   const char last = clean.back();
-  if (last == 'j' || last == 'J') return Value::from_complex(0.0, parse_double(clean.substr(0, clean.size() - 1)));
-  if (clean.find_first_of(".eE") != std::string::npos) return Value::from_float(parse_double(clean));
-  return Value::from_integer(Integer::from_decimal(false, clean));
+  if (last == 'j' || last == 'J') {
+    out.kind = Value::Kind::kComplex;
+    out.real = 0.0;
+    out.imag = parse_double(clean.substr(0, clean.size() - 1));
+  } else if (std::any_of(clean.begin(), clean.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
+    // (any_of rather than find_first_of, which runs memchr over the set for every byte)
+    out.kind = Value::Kind::kFloat;
+    out.real = parse_double(clean);
+  } else {
+    out.kind = Value::Kind::kInt;
+    out.integer = Integer::from_decimal(false, clean);
+  }
 }
 
 std::optional<double> integer_to_double(const Integer& integer) {

@@ -14,8 +14,10 @@ namespace zelvo::config {
 // as 007, 1_, 0x or 1e.
 std::size_t number_length(std::string_view text);
 
-// The value of a spelling that number_length accepted whole.
-std::optional<Value> number_value(std::string_view spelling);
+// Sets `out`, a default-constructed Value, to the value of a spelling that
+// number_length accepted whole. Filled in place: the literal reader builds
+// its values where they end up, since moving a Value is not cheap.
+void number_value(std::string_view spelling, Value& out);
 
 // The double nearest to an integer; no value when it is too large for one.
 std::optional<double> integer_to_double(const Integer& integer);

@@ -1,12 +1,11 @@
 #include "config/literal_reader.h"
 
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "config/distinct_keys.h"
 #include "config/literal_lexer.h"
 #include "config/literal_numbers.h"
-#include "config/value_equality.h"
 
 namespace zelvo::config {
 namespace {
@@ -18,11 +17,6 @@ using TK = Token::Kind;
 // (signed) real number plus an imaginary one makes a sum.
 enum class Shape { kNumber, kSignedNumber, kSum, kSetName, kOther };
 
-struct Node {
-  Value value;
-  Shape shape = Shape::kOther;
-};
-
 bool is_real(const Value& v) { return v.kind == Value::Kind::kInt || v.kind == Value::Kind::kFloat; }
 
 std::optional<double> as_double(const Value& v) {
@@ -30,7 +24,7 @@ std::optional<double> as_double(const Value& v) {
   return integer_to_double(v.integer);
 }
 
-Value negated(Value v) {
+void negate(Value& v) {
   switch (v.kind) {
     case Value::Kind::kInt:
       if (v.integer.digits != "0") v.integer.negative = !v.integer.negative;
@@ -41,57 +35,24 @@ Value negated(Value v) {
       break;
     default: v.real = -v.real; break;
   }
-  return v;
 }
 
-// Keeps the first of equal keys, with the last value given for them.
-std::optional<Value> make_dict(std::vector<std::pair<Value, Value>> pairs) {
-  std::vector<std::pair<Value, Value>> entries;
-  std::unordered_multimap<std::size_t, std::size_t> by_hash;
-  for (auto& [key, value] : pairs) {
-    if (!is_hashable(key)) return std::nullopt;
-    const std::size_t hash = python_hash(key);
-    bool found = false;
-    auto [it, end] = by_hash.equal_range(hash);
-    for (; it != end; ++it) {
-      if (python_equal(entries[it->second].first, key)) {
-        entries[it->second].second = std::move(value);
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      by_hash.emplace(hash, entries.size());
-      entries.emplace_back(std::move(key), std::move(value));
-    }
-  }
-  return Value::dict(std::move(entries));
-}
-
-std::optional<Value> make_set(std::vector<Value> elements) {
-  std::vector<std::pair<Value, Value>> pairs;
-  pairs.reserve(elements.size());
-  for (auto& element : elements) pairs.emplace_back(std::move(element), Value::none());
-  auto dict = make_dict(std::move(pairs));
-  if (!dict) return std::nullopt;
-  std::vector<Value> items;
-  items.reserve(dict->entries.size());
-  for (auto& entry : dict->entries) items.push_back(std::move(entry.first));
-  return Value::set(std::move(items));
-}
-
+// Each step of the grammar fills `out`, a default-constructed Value the
+// caller placed where the value belongs (a list's next item, a dictionary's
+// next entry), and returns the shape, or no value when the text is no
+// literal. Returning Values instead moved each one through every level of
+// the grammar, which cost more than reading it.
 class Parser {
  public:
   explicit Parser(std::string_view text) : lexer_(text) {}
 
-  std::optional<Value> parse() {
-    if (!lexer_.skip_leading_lines()) return std::nullopt;
+  bool parse(Value& out) {
+    if (!lexer_.skip_leading_lines()) return false;
     advance();
-    auto node = expression_list(true);
-    if (!node || node->shape == Shape::kSetName) return std::nullopt;
+    const auto shape = expression_list(true, out);
+    if (!shape || *shape == Shape::kSetName) return false;
     while (current_.kind == TK::kNewline) advance();
-    if (current_.kind != TK::kEnd) return std::nullopt;
-    return std::move(node->value);
+    return current_.kind == TK::kEnd;
   }
 
  private:
@@ -107,110 +68,116 @@ class Parser {
   }
 
   // Operands separated by commas; a comma makes a tuple.
-  std::optional<Node> expression_list(bool allow_tuple) {
-    auto first = operand();
+  std::optional<Shape> expression_list(bool allow_tuple, Value& out) {
+    const auto first = operand(out);
     if (!first || !allow_tuple || current_.kind != TK::kComma) return first;
+    if (*first == Shape::kSetName) return std::nullopt;
     std::vector<Value> items;
-    if (first->shape == Shape::kSetName) return std::nullopt;
-    items.push_back(std::move(first->value));
+    items.push_back(std::move(out));
     while (current_.kind == TK::kComma) {
       advance();
       if (!starts_operand()) break;
-      auto item = value_operand();
-      if (!item) return std::nullopt;
-      items.push_back(std::move(*item));
+      if (!value_operand(items.emplace_back())) return std::nullopt;
     }
-    return Node{Value::tuple(std::move(items)), Shape::kOther};
+    out = Value::tuple(std::move(items));
+    return Shape::kOther;
   }
 
-  std::optional<Value> value_operand() {
-    auto node = operand();
-    if (!node || node->shape == Shape::kSetName) return std::nullopt;
-    return std::move(node->value);
+  bool value_operand(Value& out) {
+    const auto shape = operand(out);
+    return shape && *shape != Shape::kSetName;
   }
 
   // A signed operand, or a real number plus or minus an imaginary one.
-  std::optional<Node> operand() {
-    auto left = signed_operand();
-    if (!left) return std::nullopt;
+  std::optional<Shape> operand(Value& out) {
+    auto shape = signed_operand(out);
+    if (!shape) return std::nullopt;
     while (current_.kind == TK::kPlus || current_.kind == TK::kMinus) {
       const bool minus = current_.kind == TK::kMinus;
       advance();
-      auto right = signed_operand();
-      if (!right) return std::nullopt;
-      left = sum(*left, minus, *right);
-      if (!left) return std::nullopt;
+      Value right;
+      const auto right_shape = signed_operand(right);
+      if (!right_shape || !add_imaginary(*shape, out, minus, *right_shape, right)) return std::nullopt;
+      shape = Shape::kSum;
     }
-    return left;
+    return shape;
   }
 
-  static std::optional<Node> sum(const Node& left, bool minus, const Node& right) {
-    const bool left_ok = (left.shape == Shape::kNumber || left.shape == Shape::kSignedNumber) && is_real(left.value);
-    const bool right_ok = right.shape == Shape::kNumber && right.value.kind == Value::Kind::kComplex;
-    if (!left_ok || !right_ok) return std::nullopt;
-    const auto real = as_double(left.value);
-    if (!real) return std::nullopt;  // too large for a complex number's part
-    const Value& imaginary = right.value;
-    const double re = minus ? *real - imaginary.real : *real + imaginary.real;
-    const double im = minus ? 0.0 - imaginary.imag : 0.0 + imaginary.imag;
-    return Node{Value::from_complex(re, im), Shape::kSum};
+  // Turns `left` into the complex sum of itself and `right`.
+  static bool add_imaginary(Shape left_shape, Value& left, bool minus, Shape right_shape, const Value& right) {
+    const bool left_ok = (left_shape == Shape::kNumber || left_shape == Shape::kSignedNumber) && is_real(left);
+    const bool right_ok = right_shape == Shape::kNumber && right.kind == Value::Kind::kComplex;
+    if (!left_ok || !right_ok) return false;
+    const auto real = as_double(left);
+    if (!real) return false;  // too large for a complex number's part
+    const double re = minus ? *real - right.real : *real + right.real;
+    const double im = minus ? 0.0 - right.imag : 0.0 + right.imag;
+    left = Value::from_complex(re, im);
+    return true;
   }
 
-  std::optional<Node> signed_operand() {
-    if (current_.kind != TK::kPlus && current_.kind != TK::kMinus) return primary();
+  std::optional<Shape> signed_operand(Value& out) {
+    if (current_.kind != TK::kPlus && current_.kind != TK::kMinus) return primary(out);
     const bool minus = current_.kind == TK::kMinus;
     advance();
     if (current_.kind == TK::kPlus || current_.kind == TK::kMinus) return std::nullopt;
-    auto node = primary();
-    if (!node || node->shape != Shape::kNumber) return std::nullopt;
-    return Node{minus ? negated(std::move(node->value)) : std::move(node->value), Shape::kSignedNumber};
+    const auto shape = primary(out);
+    if (!shape || *shape != Shape::kNumber) return std::nullopt;
+    if (minus) negate(out);
+    return Shape::kSignedNumber;
   }
 
-  std::optional<Node> primary() {
-    auto node = atom();
-    if (!node) return std::nullopt;
+  std::optional<Shape> primary(Value& out) {
+    auto shape = atom(out);
+    if (!shape) return std::nullopt;
     // set() is the only call; nothing may be indexed or called otherwise.
     if (current_.kind == TK::kOpen && current_.symbol == '(') {
-      if (node->shape != Shape::kSetName) return std::nullopt;
-      if (!open()) return std::nullopt;
-      if (!close(')')) return std::nullopt;
-      node = Node{Value::set({}), Shape::kOther};
+      if (*shape != Shape::kSetName) return std::nullopt;
+      if (!open() || !close(')')) return std::nullopt;
+      out.kind = Value::Kind::kSet;  // empty, as the set name left it
+      shape = Shape::kOther;
     }
     if (current_.kind == TK::kOpen && current_.symbol != '{') return std::nullopt;
-    return node;
+    return shape;
   }
 
-  std::optional<Node> atom() {
-    Token token = std::move(current_);
-    switch (token.kind) {
-      case TK::kNumber: advance(); return Node{std::move(token.value), Shape::kNumber};
+  std::optional<Shape> atom(Value& out) {
+    switch (current_.kind) {
+      case TK::kNumber:
+        number_value(current_.spelling, out);
+        advance();
+        return Shape::kNumber;
       case TK::kText:
-      case TK::kBytes: return adjacent_texts(std::move(token));
-      case TK::kTrue: advance(); return Node{Value::from_bool(true), Shape::kOther};
-      case TK::kFalse: advance(); return Node{Value::from_bool(false), Shape::kOther};
-      case TK::kNone: advance(); return Node{Value::none(), Shape::kOther};
-      case TK::kEllipsis: advance(); return Node{Value::ellipsis(), Shape::kOther};
-      case TK::kSet: advance(); return Node{Value::none(), Shape::kSetName};
+      case TK::kBytes: return adjacent_texts(out);
+      case TK::kTrue:
+      case TK::kFalse:
+        out.kind = Value::Kind::kBool;
+        out.boolean = current_.kind == TK::kTrue;
+        advance();
+        return Shape::kOther;
+      case TK::kNone: advance(); return Shape::kOther;  // `out` is None already
+      case TK::kEllipsis:
+        out.kind = Value::Kind::kEllipsis;
+        advance();
+        return Shape::kOther;
+      case TK::kSet: advance(); return Shape::kSetName;  // None until set() makes it a set
       case TK::kOpen: {
-        const char symbol = token.symbol;
-        current_ = std::move(token);
-        return symbol == '(' ? parenthesised() : symbol == '[' ? list() : braces();
+        const char symbol = current_.symbol;
+        return symbol == '(' ? parenthesised(out) : symbol == '[' ? list(out) : braces(out);
       }
       default: return std::nullopt;
     }
   }
 
-  std::optional<Node> adjacent_texts(Token first) {
-    const TK kind = first.kind;
-    std::string joined = std::move(first.value.text);
-    advance();
+  std::optional<Shape> adjacent_texts(Value& out) {
+    const TK kind = current_.kind;
+    out.kind = kind == TK::kText ? Value::Kind::kText : Value::Kind::kBytes;
     while (current_.kind == TK::kText || current_.kind == TK::kBytes) {
       if (current_.kind != kind) return std::nullopt;  // texts and byte texts do not mix
-      joined += current_.value.text;
+      if (!append_decoded(current_.quoted, current_.text_kind, out.text)) return std::nullopt;
       advance();
     }
-    return Node{kind == TK::kText ? Value::from_text(std::move(joined)) : Value::from_bytes(std::move(joined)),
-                Shape::kOther};
+    return Shape::kOther;
   }
 
   bool open() {
@@ -227,86 +194,77 @@ class Parser {
   }
 
   // Parentheses change nothing around one operand; with a comma they make a tuple.
-  std::optional<Node> parenthesised() {
+  std::optional<Shape> parenthesised(Value& out) {
     if (!open()) return std::nullopt;
     if (current_.kind == TK::kClose) {
       if (!close(')')) return std::nullopt;
-      return Node{Value::tuple({}), Shape::kOther};
+      out.kind = Value::Kind::kTuple;
+      return Shape::kOther;
     }
-    auto node = expression_list(true);
-    if (!node || !close(')')) return std::nullopt;
-    return node;
+    const auto shape = expression_list(true, out);
+    if (!shape || !close(')')) return std::nullopt;
+    return shape;
   }
 
   // Operands up to `closing`, separated by commas, a last comma allowed.
-  std::optional<std::vector<Value>> items_until(char closing) {
-    std::vector<Value> items;
+  bool items_until(char closing, std::vector<Value>& items) {
     while (!(current_.kind == TK::kClose && current_.symbol == closing)) {
-      auto item = value_operand();
-      if (!item) return std::nullopt;
-      items.push_back(std::move(*item));
+      if (!value_operand(items.emplace_back())) return false;
       if (current_.kind != TK::kComma) break;
       advance();
     }
-    if (!close(closing)) return std::nullopt;
-    return items;
+    return close(closing);
   }
 
-  std::optional<Node> list() {
+  std::optional<Shape> list(Value& out) {
     if (!open()) return std::nullopt;
-    auto items = items_until(']');
-    if (!items) return std::nullopt;
-    return Node{Value::list(std::move(*items)), Shape::kOther};
+    out.kind = Value::Kind::kList;
+    if (!items_until(']', out.items)) return std::nullopt;
+    return Shape::kOther;
   }
 
-  std::optional<Node> braces() {
+  std::optional<Shape> braces(Value& out) {
     if (!open()) return std::nullopt;
     if (current_.kind == TK::kClose) {
       if (!close('}')) return std::nullopt;
-      return Node{Value::dict({}), Shape::kOther};
+      out.kind = Value::Kind::kDict;
+      return Shape::kOther;
     }
-    auto first = value_operand();
-    if (!first) return std::nullopt;
-    if (current_.kind != TK::kColon) return set_rest(std::move(*first));
-    return dict_rest(std::move(*first));
+    Value first;
+    if (!value_operand(first)) return std::nullopt;
+    const bool done = current_.kind != TK::kColon ? set_rest(std::move(first), out) : dict_rest(std::move(first), out);
+    if (!done) return std::nullopt;
+    return Shape::kOther;
   }
 
-  std::optional<Node> set_rest(Value first) {
-    std::vector<Value> elements;
-    elements.push_back(std::move(first));
+  bool set_rest(Value first, Value& out) {
+    out.kind = Value::Kind::kSet;
+    out.items.push_back(std::move(first));
     if (current_.kind == TK::kComma) {
       advance();
-      auto rest = items_until('}');
-      if (!rest) return std::nullopt;
-      for (auto& element : *rest) elements.push_back(std::move(element));
+      if (!items_until('}', out.items)) return false;
     } else if (!close('}')) {
-      return std::nullopt;
+      return false;
     }
-    auto set = make_set(std::move(elements));
-    if (!set) return std::nullopt;
-    return Node{std::move(*set), Shape::kOther};
+    return keep_distinct_elements(out.items);
   }
 
-  std::optional<Node> dict_rest(Value first_key) {
-    std::vector<std::pair<Value, Value>> pairs;
-    Value key = std::move(first_key);
+  bool dict_rest(Value first_key, Value& out) {
+    out.kind = Value::Kind::kDict;
+    auto& entries = out.entries;
+    // Pairs are made from two Values: pair's default constructor does not
+    // compile with every standard library for a type that holds pairs of itself.
+    entries.emplace_back(std::move(first_key), Value{});
     for (;;) {
-      if (current_.kind != TK::kColon) return std::nullopt;
+      if (current_.kind != TK::kColon) return false;
       advance();
-      auto value = value_operand();
-      if (!value) return std::nullopt;
-      pairs.emplace_back(std::move(key), std::move(*value));
+      if (!value_operand(entries.back().second)) return false;
       if (current_.kind != TK::kComma) break;
       advance();
       if (current_.kind == TK::kClose) break;
-      auto next_key = value_operand();
-      if (!next_key) return std::nullopt;
-      key = std::move(*next_key);
+      if (!value_operand(entries.emplace_back(Value{}, Value{}).first)) return false;
     }
-    if (!close('}')) return std::nullopt;
-    auto dict = make_dict(std::move(pairs));
-    if (!dict) return std::nullopt;
-    return Node{std::move(*dict), Shape::kOther};
+    return close('}') && keep_distinct_keys(entries);
   }
 
   LiteralLexer lexer_;
@@ -314,17 +272,24 @@ class Parser {
   int depth_ = 0;
 };
 
+// Python reads source text up to a NUL and no further; such a text is no literal.
+bool parse_literal(std::string_view text, Value& out) {
+  if (text.find('\0') != std::string_view::npos || text.find('\r') != std::string_view::npos) return false;
+  return Parser(text).parse(out);
+}
+
 }  // namespace
 
 std::optional<Value> read_literal(std::string_view text) {
-  // Python reads source text up to a NUL and no further; such a text is no literal.
-  if (text.find('\0') != std::string_view::npos || text.find('\r') != std::string_view::npos) return std::nullopt;
-  return Parser(text).parse();
+  Value value;
+  if (!parse_literal(text, value)) return std::nullopt;
+  return value;
 }
 
-Value value_from_text(std::string text) {
-  auto literal = read_literal(text);
-  return literal ? std::move(*literal) : Value::from_text(std::move(text));
+Value value_from_text(std::string_view text) {
+  Value value;
+  if (!parse_literal(text, value)) value = Value::from_text(std::string(text));
+  return value;
 }
 
 }  // namespace zelvo::config

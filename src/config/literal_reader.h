@@ -15,7 +15,7 @@ namespace zelvo::config {
 std::optional<Value> read_literal(std::string_view text);
 
 // The value of a configuration file's text: its literal, or the raw text.
-Value value_from_text(std::string text);
+Value value_from_text(std::string_view text);
 
 inline constexpr int kMaxLiteralNesting = 200;
 

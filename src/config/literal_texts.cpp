@@ -103,9 +103,17 @@ std::optional<TextKind> text_prefix_kind(std::string_view prefix) {
   return kind;
 }
 
+namespace {
+
+bool three_quotes_at(std::string_view text, std::size_t at, char quote) {
+  return at + 3 <= text.size() && text[at] == quote && text[at + 1] == quote && text[at + 2] == quote;
+}
+
+}  // namespace
+
 std::optional<QuotedBody> scan_quoted(std::string_view text, std::size_t& position) {
   const char quote = text[position];
-  const bool triple = text.substr(position, 3) == std::string(3, quote);
+  const bool triple = three_quotes_at(text, position, quote);
   const std::size_t open = triple ? 3 : 1;
   std::size_t at = position + open;
   while (at < text.size()) {
@@ -116,7 +124,7 @@ std::optional<QuotedBody> scan_quoted(std::string_view text, std::size_t& positi
       continue;
     }
     if (c == '\n' && !triple) return std::nullopt;
-    if (c == quote && (!triple || text.substr(at, 3) == std::string(3, quote))) {
+    if (c == quote && (!triple || three_quotes_at(text, at, quote))) {
       QuotedBody quoted{text.substr(position + open, at - position - open), triple};
       position = at + open;
       return quoted;
@@ -126,16 +134,20 @@ std::optional<QuotedBody> scan_quoted(std::string_view text, std::size_t& positi
   return std::nullopt;
 }
 
-std::optional<std::string> decode_quoted(const QuotedBody& quoted, TextKind kind) {
+bool append_decoded(const QuotedBody& quoted, TextKind kind, std::string& out) {
   const std::string_view body = quoted.body;
   if (kind.bytes) {
     for (const char c : body) {
-      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
   }
-  if (kind.raw) return std::string(body);
-  std::string out;
-  out.reserve(body.size());
+  if (kind.raw) {
+    out.append(body);
+    return true;
+  }
+  // Only for the first text: reserving at each of many adjacent texts would
+  // give up the string's geometric growth.
+  if (out.empty()) out.reserve(body.size());
   std::size_t at = 0;
   while (at < body.size()) {
     const std::size_t backslash = body.find('\\', at);
@@ -145,9 +157,9 @@ std::optional<std::string> decode_quoted(const QuotedBody& quoted, TextKind kind
     }
     out.append(body.substr(at, backslash - at));
     at = backslash + 1;
-    if (!decode_escape(body, at, kind.bytes, out)) return std::nullopt;
+    if (!decode_escape(body, at, kind.bytes, out)) return false;
   }
-  return out;
+  return true;
 }
 
 }  // namespace zelvo::config

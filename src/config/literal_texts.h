@@ -28,9 +28,9 @@ struct QuotedBody {
 // one-line text meets a line break.
 std::optional<QuotedBody> scan_quoted(std::string_view text, std::size_t& position);
 
-// The text a body stands for, its escapes decoded (UTF-8 for texts, raw bytes
-// for byte texts). No value for a malformed escape or, in a byte text, a
-// character beyond ASCII.
-std::optional<std::string> decode_quoted(const QuotedBody& quoted, TextKind kind);
+// Appends the text a body stands for to `out`, its escapes decoded (UTF-8
+// for texts, raw bytes for byte texts). False for a malformed escape or, in a
+// byte text, a character beyond ASCII.
+bool append_decoded(const QuotedBody& quoted, TextKind kind, std::string& out);
 
 }  // namespace zelvo::config

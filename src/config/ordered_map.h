@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "config/name_index.h"
 
 namespace zelvo::config {
 
@@ -15,24 +18,24 @@ class OrderedMap {
  public:
   using Entry = std::pair<std::string, V>;
 
-  bool contains(const std::string& key) const { return index_.count(key) != 0; }
+  bool contains(const std::string& key) const { return position(key).has_value(); }
 
   const V* find(const std::string& key) const {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const auto at = position(key);
+    return at ? &entries_[*at].second : nullptr;
   }
   V* find(const std::string& key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const auto at = position(key);
+    return at ? &entries_[*at].second : nullptr;
   }
 
   // Inserts at the end, or replaces the value in place when the key is present.
   V& set(const std::string& key, V value) {
-    const auto [it, inserted] = index_.try_emplace(key, entries_.size());
-    if (!inserted) {
-      entries_[it->second].second = std::move(value);
-      return entries_[it->second].second;
+    if (const auto at = position(key)) {
+      entries_[*at].second = std::move(value);
+      return entries_[*at].second;
     }
+    index_.insert(key, entries_.size());
     entries_.emplace_back(key, std::move(value));
     return entries_.back().second;
   }
@@ -44,14 +47,13 @@ class OrderedMap {
   }
 
   bool erase(const std::string& key) {
-    const auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    const std::size_t position = it->second;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    index_.erase(it);
-    for (auto& [name, slot] : index_) {
-      if (slot > position) --slot;
-    }
+    const auto at = position(key);
+    if (!at) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*at));
+    // The keys after it moved up one place: index them anew.
+    index_.clear();
+    index_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].first, i);
     return true;
   }
 
@@ -70,8 +72,12 @@ class OrderedMap {
   friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
  private:
+  std::optional<std::size_t> position(std::string_view key) const {
+    return index_.find(key, [this](std::size_t at) -> std::string_view { return entries_[at].first; });
+  }
+
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  NameIndex index_;
 };
 
 }  // namespace zelvo::config

@@ -4,19 +4,20 @@
 
 namespace zelvo::config {
 
-std::vector<TextLine> split_lines(std::string_view text) {
-  std::vector<TextLine> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back({text.substr(start), false});
-      break;
-    }
-    lines.push_back({text.substr(start, end - start), true});
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+std::optional<TextLine> LineCursor::next() {
+  if (position_ >= text_.size()) return std::nullopt;
+  const std::size_t start = position_;
+  // Two searches for one byte each (memchr) beat a loop testing both bytes.
+  std::size_t end = text_.find('\n', start);
+  if (end == std::string_view::npos) end = text_.size();
+  const std::size_t carriage_return = text_.substr(start, end - start).find('\r');
+  if (carriage_return != std::string_view::npos) end = start + carriage_return;
+  if (end == text_.size()) {
+    position_ = end;
+    return TextLine{text_.substr(start), false};
   }
-  return lines;
+  position_ = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+  return TextLine{text_.substr(start, end - start), true};
 }
 
 namespace {
@@ -28,7 +29,7 @@ std::size_t leading_space(std::string_view text, std::size_t* characters) {
   while (position < text.size()) {
     const auto byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {
-      if (!is_space(byte)) break;
+      if (!is_ascii_space(byte)) break;
       ++position;
     } else {
       std::size_t next = position;
@@ -41,10 +42,9 @@ std::size_t leading_space(std::string_view text, std::size_t* characters) {
   return position;
 }
 
-}  // namespace
-
-std::string_view trim_end(std::string_view text) {
-  // Scan forward: UTF-8 cannot be decoded reliably backwards from any byte.
+// trim_end by decoding forward from the start: UTF-8 cannot be decoded
+// reliably backwards from any byte (a stray byte decodes as itself).
+std::string_view trim_end_decoding(std::string_view text) {
   std::size_t content_end = 0;
   std::size_t position = 0;
   while (position < text.size()) {
@@ -53,6 +53,21 @@ std::string_view trim_end(std::string_view text) {
     position = next;
   }
   return text.substr(0, content_end);
+}
+
+}  // namespace
+
+std::string_view trim_end(std::string_view text) {
+  // An ASCII byte is never part of a multi-byte character, so ASCII at the end
+  // can be judged from the end; only a non-ASCII last byte needs decoding.
+  std::size_t end = text.size();
+  while (end > 0) {
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    if (byte >= 0x80) return trim_end_decoding(text.substr(0, end));
+    if (!is_ascii_space(byte)) break;
+    --end;
+  }
+  return text.substr(0, end);
 }
 
 std::string_view trim(std::string_view text) {

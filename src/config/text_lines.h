@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zelvo::config {
 
@@ -13,9 +13,19 @@ struct TextLine {
   bool ended = false;  // whether a line ending followed it
 };
 
-// The lines of a text: a carriage return with a line feed, a line feed alone
-// or a carriage return alone ends a line.
-std::vector<TextLine> split_lines(std::string_view text);
+// The lines of a text, one at a time: a carriage return with a line feed, a
+// line feed alone or a carriage return alone ends a line.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  // The next line, or no value after the last one.
+  std::optional<TextLine> next();
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
 
 // `text` without the white space (str.isspace) at its ends.
 std::string_view trim(std::string_view text);

@@ -1,6 +1,8 @@
 #include "config/unicode_props.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "config/unicode_tables.h"
 
@@ -61,9 +63,27 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
+namespace {
+
+// Eight bytes at a time while all of them are ASCII: a file is mostly ASCII,
+// and the top bit of every byte shows in one test of the word.
+std::size_t skip_ascii(std::string_view bytes, std::size_t position) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  while (position + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + position, sizeof word);
+    if ((word & kTopBits) != 0) break;
+    position += 8;
+  }
+  while (position < bytes.size() && static_cast<unsigned char>(bytes[position]) < 0x80) ++position;
+  return position;
+}
+
+}  // namespace
+
 std::optional<std::size_t> find_invalid_utf8(std::string_view bytes) {
   std::size_t position = 0;
-  while (position < bytes.size()) {
+  while ((position = skip_ascii(bytes, position)) < bytes.size()) {
     const std::size_t start = position;
     const char32_t code = decode_utf8(bytes, position);
     const std::size_t length = position - start;

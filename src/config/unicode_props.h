@@ -29,6 +29,9 @@ bool is_printable(char32_t code);
 // which is what the file reader trims from lines, keys and values.
 bool is_space(char32_t code);
 
+// is_space for a character below 0x80, inline for the byte loops that trim.
+inline bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+
 // The character that `\N{name}` stands for: a name or alias of the character
 // database (letters in either case), or, spelled in upper case,
 // "HANGUL SYLLABLE " with the syllable's jamo letters or

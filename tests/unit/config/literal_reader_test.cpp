@@ -109,6 +109,28 @@ TEST(LiteralNesting, TwoHundredBracketsAreReadAndMoreAreRefused) {
   EXPECT_FALSE(read_literal(std::string(100000, '-') + "1"));
 }
 
+// Past a few elements, equal keys are found through hashes rather than by a
+// scan; both must keep the first of equal keys with the last value.
+TEST(LiteralDisplays, LargeDictionariesAndSetsKeepTheFirstOfEqualKeys) {
+  std::string dict = "{";
+  std::string set = "{";
+  std::string expected_dict = "{";
+  std::string expected_set = "{";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    dict += n + ": 'a', ";
+    set += n + ", ";
+    expected_dict += (i > 0 ? ", " : "") + n + (i == 1 ? ": 'z'" : i == 3 ? ": 'y'" : ": 'a'");
+    expected_set += (i > 0 ? ", " : "") + n;
+  }
+  dict += "True: 'x', 3.0: 'y', 1: 'z'}";
+  set += "True, 3.0, (1,), (1.0,)}";
+  expected_set += ", (1,)";
+  EXPECT_EQ(reads_as(dict), "[" + expected_dict + "}]");
+  EXPECT_EQ(reads_as(set), "[" + expected_set + "}]");
+  EXPECT_EQ(reads_as("{" + std::string(60, ' ') + "[1], " + set.substr(1)), "raw");
+}
+
 TEST(LiteralText, NulBytesAreNoLiteral) {
   EXPECT_FALSE(read_literal(std::string("'a\0'", 4)));
   EXPECT_EQ(value_from_text(std::string("1\0", 2)), Value::from_text(std::string("1\0", 2)));

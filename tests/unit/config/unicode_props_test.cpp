@@ -66,6 +66,9 @@ TEST(Utf8, InvalidSequencesAreFound) {
   EXPECT_EQ(find_invalid_utf8("\xed\xa0\x80"), 0U);       // surrogate
   EXPECT_EQ(find_invalid_utf8("\xf4\x90\x80\x80"), 0U);   // beyond U+10FFFF
   EXPECT_EQ(find_invalid_utf8("x\xe2\x82"), 1U);          // cut short
+  EXPECT_EQ(find_invalid_utf8("0123456789abcdef\xff"), 16U);    // after whole words of ASCII
+  EXPECT_EQ(find_invalid_utf8("01234567\xc3\xa9xyzabcd\x80"), 17U);
+  EXPECT_EQ(find_invalid_utf8("0123456789abcdef\xc3\xa9"), std::nullopt);
 }
 
 }  // namespace
