@@ -88,6 +88,8 @@ SCENARIOS = [
 @pytest.mark.parametrize("what, kind", SCENARIOS, ids=[s[1] for s in SCENARIOS])
 def test_no_shell_and_private_temporary_files(sandbox, what, kind):
     fh.dpdk_host(sandbox)
+    # A sanitized build's leak checker cannot run under strace; other builds ignore this.
+    sandbox.env["ASAN_OPTIONS"] = "detect_leaks=0"
     if kind == "wizard":
         result, processes = traced(sandbox, [], input=fh.answers())
     else:
