@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/files.h"
+#include "host/pci_lookup_fixture.h"
 
 namespace zelvo::host {
 namespace {
@@ -13,26 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A self-referencing symbolic link and its ELOOP text are Linux matters.
-class PciLookupLinux : public testing::Test {
- protected:
-  void SetUp() override {
-    auto dir = TempDir::create("pci-devices");
-    ASSERT_TRUE(dir.ok());
-    dir_.emplace(std::move(dir.value()));
-    root_ = dir_->path() / "devices";
-    fs::create_directories(root_);
-  }
-
-  std::optional<std::string> lookup(std::string_view address) {
-    console::StringSource source("");
-    console::Console console{source, out_, true};
-    return get_interface_name_from_pci(console, address, root_);
-  }
-
-  std::optional<TempDir> dir_;
-  fs::path root_;
-  std::ostringstream out_;
-};
+using PciLookupLinux = PciLookup;
 
 TEST_F(PciLookupLinux, AFailedListingPrintsAPlainErrorLine) {
   // A symbolic link that points at itself cannot be listed (ELOOP), even by root.

@@ -6,32 +6,13 @@
 #include <sstream>
 
 #include "host/files.h"
+#include "host/pci_lookup_fixture.h"
 
 namespace zelvo::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PciLookup : public testing::Test {
- protected:
-  void SetUp() override {
-    auto dir = TempDir::create("pci-devices");
-    ASSERT_TRUE(dir.ok());
-    dir_.emplace(std::move(dir.value()));
-    root_ = dir_->path() / "devices";
-    fs::create_directories(root_);
-  }
-
-  std::optional<std::string> lookup(std::string_view address) {
-    console::StringSource source("");
-    console::Console console{source, out_, true};
-    return get_interface_name_from_pci(console, address, root_);
-  }
-
-  std::optional<TempDir> dir_;
-  fs::path root_;
-  std::ostringstream out_;
-};
 
 TEST_F(PciLookup, GivesTheOnlyInterfaceOfTheDevice) {
   fs::create_directories(root_ / "0000:3b:00.0" / "net" / "ens1f0np0");
