@@ -76,8 +76,17 @@ def main(unicode_data, name_aliases, output):
 
     ranges_table("kPrintableRanges", merge(printable))
     ranges_table("kUnifiedIdeographRanges", merge(ideographs))
+    # The names go into one text, each ended by a NUL, and the table holds
+    # their offsets: no pointers, so nothing to relocate at load time.
+    entries, offset = [], 0
+    out.append("const char kCharacterNameText[] =")
+    for name, code in sorted(names.items()):
+        out.append(f'    "{name}\\0"')
+        entries.append((offset, code))
+        offset += len(name) + 1
+    out.append("    ;")
     out.append("const NamedCharacter kCharacterNames[] = {")
-    out.extend(f'    {{"{name}", 0x{code:X}}},' for name, code in sorted(names.items()))
+    out.extend(f"    {{{offset}, 0x{code:X}}}," for offset, code in entries)
     out.append("};")
     out.append(f"const std::size_t kCharacterNamesCount = {len(names)};")
     out.append("")

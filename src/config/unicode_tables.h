@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Character tables generated at build time from the Unicode data files.
 namespace zelvo::config::tables {
@@ -10,8 +11,11 @@ struct CodeRange {
   char32_t last;
 };
 
+// A name is an offset into kCharacterNameText rather than a pointer, so the
+// table needs no relocation when the program is loaded (a pointer table of
+// this size cost start-up a few hundred kilobytes of pages to fix up).
 struct NamedCharacter {
-  const char* name;  // upper case, as the data files spell it
+  std::uint32_t name;  // offset of the NUL-terminated name, upper case as the data files spell it
   char32_t code;
 };
 
@@ -25,6 +29,7 @@ extern const std::size_t kUnifiedIdeographRangesCount;
 
 // Character names and their aliases, sorted by name (byte order).
 extern const NamedCharacter kCharacterNames[];
+extern const char kCharacterNameText[];
 extern const std::size_t kCharacterNamesCount;
 
 }  // namespace zelvo::config::tables
