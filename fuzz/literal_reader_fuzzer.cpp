@@ -26,13 +26,9 @@ bool reads_back(const Value& value) {
       [[fallthrough]];
     case Value::Kind::kList:
     case Value::Kind::kTuple:
+    case Value::Kind::kDict:  // keys and values alike
       for (const Value& item : value.items) {
         if (!reads_back(item)) return false;
-      }
-      return true;
-    case Value::Kind::kDict:
-      for (const auto& [key, item] : value.entries) {
-        if (!reads_back(key) || !reads_back(item)) return false;
       }
       return true;
     default: return true;

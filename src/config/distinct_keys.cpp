@@ -13,52 +13,49 @@ namespace {
 // hashing and the map's allocations cost; beyond it the map keeps it linear.
 constexpr std::size_t kScanLimit = 16;
 
-// Moves the elements whose keys are distinct to the front, in order, and
-// drops the rest; `merge(kept, later)` takes what a later equal one brings.
-template <class T, class KeyOf, class Merge>
-bool keep_first_of_equal(std::vector<T>& elements, KeyOf key_of, Merge merge) {
-  for (const T& element : elements) {
-    if (!is_hashable(key_of(element))) return false;
+// Reduces groups of `stride` consecutive values, each led by its key, to
+// those with distinct keys, in order, and drops the rest; of equal keys the
+// first group stays and takes the rest of the last equal group (a
+// dictionary's value; a set's elements have nothing else).
+bool keep_first_of_equal(std::vector<Value>& values, std::size_t stride) {
+  const std::size_t groups = values.size() / stride;
+  for (std::size_t g = 0; g < groups; ++g) {
+    if (!is_hashable(values[g * stride])) return false;
   }
-  const bool scan = elements.size() <= kScanLimit;
+  const bool scan = groups <= kScanLimit;
   std::unordered_multimap<std::size_t, std::size_t> by_hash;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const Value& key = key_of(elements[i]);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const Value& key = values[g * stride];
     std::optional<std::size_t> equal;
     if (scan) {
       for (std::size_t j = 0; j < kept && !equal; ++j) {
-        if (python_equal(key_of(elements[j]), key)) equal = j;
+        if (python_equal(values[j * stride], key)) equal = j;
       }
     } else {
       const std::size_t hash = python_hash(key);
       for (auto [it, end] = by_hash.equal_range(hash); it != end && !equal; ++it) {
-        if (python_equal(key_of(elements[it->second]), key)) equal = it->second;
+        if (python_equal(values[it->second * stride], key)) equal = it->second;
       }
       if (!equal) by_hash.emplace(hash, kept);
     }
     if (equal) {
-      merge(elements[*equal], elements[i]);
+      for (std::size_t k = 1; k < stride; ++k) values[*equal * stride + k] = std::move(values[g * stride + k]);
       continue;
     }
-    if (i != kept) elements[kept] = std::move(elements[i]);
+    if (g != kept) {
+      for (std::size_t k = 0; k < stride; ++k) values[kept * stride + k] = std::move(values[g * stride + k]);
+    }
     ++kept;
   }
-  elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(kept), elements.end());
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept * stride), values.end());
   return true;
 }
 
 }  // namespace
 
-bool keep_distinct_keys(std::vector<std::pair<Value, Value>>& entries) {
-  return keep_first_of_equal(
-      entries, [](const std::pair<Value, Value>& entry) -> const Value& { return entry.first; },
-      [](std::pair<Value, Value>& kept, std::pair<Value, Value>& later) { kept.second = std::move(later.second); });
-}
+bool keep_distinct_keys(std::vector<Value>& items) { return keep_first_of_equal(items, 2); }
 
-bool keep_distinct_elements(std::vector<Value>& elements) {
-  return keep_first_of_equal(
-      elements, [](const Value& element) -> const Value& { return element; }, [](Value&, Value&) {});
-}
+bool keep_distinct_elements(std::vector<Value>& elements) { return keep_first_of_equal(elements, 1); }
 
 }  // namespace zelvo::config

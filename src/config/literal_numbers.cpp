@@ -150,8 +150,7 @@ void number_value(std::string_view spelling, Value& out) {
     const char marker = static_cast<char>(clean[1] | 0x20);
     const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 0;
     if (base != 0) {
-      out.kind = Value::Kind::kInt;
-      out.integer = Integer::from_decimal(false, to_decimal(clean.substr(2), base));
+      out.set_integer(Integer::from_decimal(false, to_decimal(clean.substr(2), base)));
       return;
     }
   }
@@ -165,8 +164,7 @@ void number_value(std::string_view spelling, Value& out) {
     out.kind = Value::Kind::kFloat;
     out.real = parse_double(clean);
   } else {
-    out.kind = Value::Kind::kInt;
-    out.integer = Integer::from_decimal(false, clean);
+    out.set_integer(Integer::from_decimal(false, clean));
   }
 }
 

@@ -21,13 +21,13 @@ bool is_real(const Value& v) { return v.kind == Value::Kind::kInt || v.kind == V
 
 std::optional<double> as_double(const Value& v) {
   if (v.kind == Value::Kind::kFloat) return v.real;
-  return integer_to_double(v.integer);
+  return integer_to_double(v.integer());
 }
 
 void negate(Value& v) {
   switch (v.kind) {
     case Value::Kind::kInt:
-      if (v.integer.digits != "0") v.integer.negative = !v.integer.negative;
+      if (v.text != "0") v.negative = !v.negative;
       break;
     case Value::Kind::kComplex:
       v.imag = -v.imag;
@@ -251,20 +251,19 @@ class Parser {
 
   bool dict_rest(Value first_key, Value& out) {
     out.kind = Value::Kind::kDict;
-    auto& entries = out.entries;
-    // Pairs are made from two Values: pair's default constructor does not
-    // compile with every standard library for a type that holds pairs of itself.
-    entries.emplace_back(std::move(first_key), Value{});
+    // Keys and values alternate in the items.
+    auto& items = out.items;
+    items.push_back(std::move(first_key));
     for (;;) {
       if (current_.kind != TK::kColon) return false;
       advance();
-      if (!value_operand(entries.back().second)) return false;
+      if (!value_operand(items.emplace_back())) return false;
       if (current_.kind != TK::kComma) break;
       advance();
       if (current_.kind == TK::kClose) break;
-      if (!value_operand(entries.emplace_back(Value{}, Value{}).first)) return false;
+      if (!value_operand(items.emplace_back())) return false;
     }
-    return close('}') && keep_distinct_keys(entries);
+    return close('}') && keep_distinct_keys(items);
   }
 
   LiteralLexer lexer_;

@@ -8,6 +8,11 @@
 
 namespace zelvo::config {
 
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// Every key of a record holds at least one Value; keep it from growing unnoticed.
+static_assert(sizeof(Value) == 80);
+#endif
+
 Integer Integer::from_int64(long long value) {
   Integer result;
   result.negative = value < 0;
@@ -52,8 +57,7 @@ Value Value::from_bool(bool b) {
 Value Value::from_int(long long i) { return from_integer(Integer::from_int64(i)); }
 Value Value::from_integer(Integer i) {
   Value v;
-  v.kind = Kind::kInt;
-  v.integer = std::move(i);
+  v.set_integer(std::move(i));
   return v;
 }
 Value Value::from_float(double d) {
@@ -105,7 +109,11 @@ Value Value::set(std::vector<Value> items) {
 Value Value::dict(std::vector<std::pair<Value, Value>> entries) {
   Value v;
   v.kind = Kind::kDict;
-  v.entries = std::move(entries);
+  v.items.reserve(entries.size() * 2);
+  for (auto& [key, value] : entries) {
+    v.items.push_back(std::move(key));
+    v.items.push_back(std::move(value));
+  }
   return v;
 }
 Value Value::int_list(const std::vector<int>& numbers) {
@@ -126,7 +134,7 @@ bool is_true(const Value& value) {
   switch (value.kind) {
     case Kind::kNone: return false;
     case Kind::kBool: return value.boolean;
-    case Kind::kInt: return value.integer.digits != "0";
+    case Kind::kInt: return value.text != "0";
     case Kind::kFloat: return value.real != 0.0;
     case Kind::kComplex: return value.real != 0.0 || value.imag != 0.0;
     case Kind::kText:
@@ -135,7 +143,7 @@ bool is_true(const Value& value) {
     case Kind::kList:
     case Kind::kTuple:
     case Kind::kSet: return !value.items.empty();
-    case Kind::kDict: return !value.entries.empty();
+    case Kind::kDict: return !value.items.empty();
   }
   return false;
 }
@@ -248,7 +256,7 @@ std::string text_form(const Value& value) {
   switch (value.kind) {
     case Kind::kNone: return "None";
     case Kind::kBool: return value.boolean ? "True" : "False";
-    case Kind::kInt: return value.integer.decimal();
+    case Kind::kInt: return value.integer().decimal();
     case Kind::kFloat: return float_form(value.real);
     case Kind::kComplex: return complex_form(value.real, value.imag);
     case Kind::kText: return value.text;
@@ -263,9 +271,9 @@ std::string text_form(const Value& value) {
       return "{" + join_items(value.items) + "}";
     case Kind::kDict: {
       std::string out = "{";
-      for (std::size_t i = 0; i < value.entries.size(); ++i) {
+      for (std::size_t i = 0; i < value.entry_count(); ++i) {
         if (i > 0) out += ", ";
-        out += element_form(value.entries[i].first) + ": " + element_form(value.entries[i].second);
+        out += element_form(value.key_at(i)) + ": " + element_form(value.value_at(i));
       }
       return out + "}";
     }

@@ -27,17 +27,23 @@ struct Integer {
 
 // A value of the configuration record: anything the literal notation can
 // express, or a raw text when the file's text was not a literal.
+//
+// One layout serves every kind (80 bytes): a record of 100,000 keys holds
+// several Values per key, so the size of this struct decides how much memory
+// a large file takes and how long reading it spends on fresh pages.
 struct Value {
-  enum class Kind { kNone, kBool, kInt, kFloat, kComplex, kText, kBytes, kEllipsis, kList, kTuple, kSet, kDict };
+  enum class Kind : unsigned char { kNone, kBool, kInt, kFloat, kComplex, kText, kBytes, kEllipsis, kList, kTuple, kSet, kDict };
 
   Kind kind = Kind::kNone;
-  bool boolean = false;
-  Integer integer;
-  double real = 0.0;  // kFloat, and the real part of kComplex
-  double imag = 0.0;  // the imaginary part of kComplex
-  std::string text;   // kText (UTF-8) and kBytes (raw bytes)
-  std::vector<Value> items;                    // kList, kTuple, kSet
-  std::vector<std::pair<Value, Value>> entries;  // kDict, in insertion order
+  bool boolean = false;   // kBool
+  bool negative = false;  // kInt: the sign; zero is never negative
+  double real = 0.0;      // kFloat, and the real part of kComplex
+  double imag = 0.0;      // the imaginary part of kComplex
+  // kText (UTF-8), kBytes (raw bytes), kInt (decimal magnitude, no leading zeros)
+  std::string text;
+  // kList, kTuple, kSet: the items; kDict: keys and values alternating, in
+  // insertion order (see entry_count, key_at, value_at).
+  std::vector<Value> items;
 
   static Value none() { return Value{}; }
   static Value from_bool(bool b);
@@ -60,6 +66,20 @@ struct Value {
   bool is_text() const { return kind == Kind::kText; }
   // A list or a tuple: what the edit rows accept as a list of values.
   bool is_sequence() const { return kind == Kind::kList || kind == Kind::kTuple; }
+
+  // The integer a kInt value holds.
+  Integer integer() const { return Integer{negative, text}; }
+  // Makes this value the integer `i`.
+  void set_integer(Integer i) {
+    kind = Kind::kInt;
+    negative = i.negative;
+    text = std::move(i.digits);
+  }
+
+  // The entries of a kDict value.
+  std::size_t entry_count() const { return items.size() / 2; }
+  const Value& key_at(std::size_t entry) const { return items[2 * entry]; }
+  const Value& value_at(std::size_t entry) const { return items[2 * entry + 1]; }
 
   friend bool operator==(const Value&, const Value&) = default;
 };

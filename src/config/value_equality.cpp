@@ -34,7 +34,7 @@ struct Real {
 Real real_part(const Value& v) {
   switch (v.kind) {
     case Kind::kBool: return {Integer::from_int64(v.boolean ? 1 : 0), 0.0};
-    case Kind::kInt: return {v.integer, 0.0};
+    case Kind::kInt: return {v.integer(), 0.0};
     default: {
       auto integer = integral_value(v.real);
       return {std::move(integer), v.real};
@@ -104,12 +104,9 @@ bool python_equal(const Value& a, const Value& b) {
       return true;
     }
     case Kind::kDict: {
-      if (a.entries.size() != b.entries.size()) return false;
-      for (std::size_t i = 0; i < a.entries.size(); ++i) {
-        if (!python_equal(a.entries[i].first, b.entries[i].first) ||
-            !python_equal(a.entries[i].second, b.entries[i].second)) {
-          return false;
-        }
+      if (a.entry_count() != b.entry_count()) return false;
+      for (std::size_t i = 0; i < a.entry_count(); ++i) {
+        if (!python_equal(a.key_at(i), b.key_at(i)) || !python_equal(a.value_at(i), b.value_at(i))) return false;
       }
       return true;
     }

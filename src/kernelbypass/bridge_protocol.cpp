@@ -81,7 +81,7 @@ json wire_value(const config::Value& value) {
   switch (value.kind) {
     case Kind::kNone: return json{{"none", nullptr}};
     case Kind::kBool: return json{{"bool", value.boolean}};
-    case Kind::kInt: return json{{"int", value.integer.decimal()}};
+    case Kind::kInt: return json{{"int", value.integer().decimal()}};
     case Kind::kFloat: return json{{"float", config::float_form(value.real)}};
     case Kind::kComplex:
       return json{{"complex", json::array({config::float_form(value.real), config::float_form(value.imag)})}};
@@ -102,7 +102,9 @@ json wire_value(const config::Value& value) {
     case Kind::kSet: return json{{"set", wire_items(value.items)}};
     case Kind::kDict: {
       json entries = json::array();
-      for (const auto& [key, item] : value.entries) entries.push_back(json::array({wire_value(key), wire_value(item)}));
+      for (std::size_t i = 0; i < value.entry_count(); ++i) {
+        entries.push_back(json::array({wire_value(value.key_at(i)), wire_value(value.value_at(i))}));
+      }
       return json{{"dict", entries}};
     }
   }
