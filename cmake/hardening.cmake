@@ -8,3 +8,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MSVC)
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
   target_link_options(zelvo_configure PRIVATE LINKER:-z,relro,-z,now)
 endif()
+
+# The C++ runtime is linked into the program on Linux. Start-up is most of a
+# file run's time, and with the shared libstdc++ most of start-up went to the
+# dynamic linker binding its symbols (2.1 M instructions for `--help`, against
+# 0.43 M linked in); the program also stops depending on the host's libstdc++
+# version. Sanitized builds keep the shared runtime their runtime expects.
+option(ZELVO_STATIC_CXX_RUNTIME "Link libstdc++ and libgcc into zelvo_configure (Linux)" ON)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND ZELVO_STATIC_CXX_RUNTIME AND NOT ZELVO_SANITIZE)
+  target_link_options(zelvo_configure PRIVATE -static-libstdc++ -static-libgcc)
+endif()
