@@ -36,11 +36,15 @@ class Figure:
     name: str
     value: float
     target: str
-    passed: bool
+    passed: bool | None  # None: a reference, shown but not judged
     detail: str = ""
 
+    @property
+    def verdict(self):
+        return "-" if self.passed is None else "PASS" if self.passed else "FAIL"
+
     def line(self):
-        verdict = "PASS" if self.passed else "FAIL"
+        verdict = self.verdict
         return f"{self.name:<46} {self.value:>9.2f}   {self.target:<18} {verdict}   {self.detail}"
 
 
@@ -52,6 +56,10 @@ def at_least(name, value, limit, unit="x", detail=""):
     return Figure(name, value, f">= {limit:g}{unit}", value >= limit, detail)
 
 
+def reference(name, value, detail=""):
+    return Figure(name, value, "(reference)", None, detail)
+
+
 def ms(seconds):
     return f"{seconds * 1000:.3g} ms"
 
@@ -61,6 +69,7 @@ class Run:
         self.build = Path(build).resolve()
         self.binary = self.build / "zelvo_configure"
         self.bench_binary = self.build / "bench" / "zelvo_bench"
+        self.floor_binary = self.build / "bench" / "startup_floor"
         self.quick = quick
         shm = Path("/dev/shm")
         self.root = Path(tempfile.mkdtemp(prefix="zelvo-bench-", dir=shm if shm.is_dir() else None))
@@ -99,11 +108,15 @@ class Run:
         zelvo = f"{self.binary} -c socket.cfg"
         python = f"{PYTHON} {BENCH / 'python_pipeline.py'} socket.cfg"
         commands = [("zelvo_configure -c", zelvo, None), ("/bin/true", "/bin/true", None),
-                    ("python pipeline", python, None)]
-        ours, true, stdlib = self.hyperfine(box, commands, runs=30 if self.quick else 200, warmup=10)
+                    ("python pipeline", python, None), ("startup_floor", str(self.floor_binary), None)]
+        ours, true, stdlib, floor = self.hyperfine(box, commands, runs=30 if self.quick else 200, warmup=10)
         return [
             at_most("1. start-up: -c run / /bin/true", ours / true, 3, detail=f"{ms(ours)} vs {ms(true)}"),
             at_least("2. Python stdlib pipeline / -c run", stdlib / ours, 20, detail=f"{ms(stdlib)} vs {ms(ours)}"),
+            # The most figure 2 can be for any C++ program linked like ours:
+            # one that only writes a line.
+            reference("2'. Python pipeline / C++ program doing nothing", stdlib / floor,
+                      detail=f"{ms(stdlib)} vs {ms(floor)}"),
         ]
 
     # --- figure 4: a large template through the -c run, against xmllint ------
@@ -190,7 +203,7 @@ class Run:
 def markdown(figures):
     rows = ["| figure | ratio / value | target | result | measured |", "|---|---:|---|---|---|"]
     for f in figures:
-        rows.append(f"| {f.name} | {f.value:.2f} | {f.target} | {'PASS' if f.passed else 'FAIL'} | {f.detail} |")
+        rows.append(f"| {f.name} | {f.value:.2f} | {f.target} | {f.verdict} | {f.detail} |")
     return "\n".join(rows) + "\n"
 
 
@@ -215,7 +228,7 @@ def main():
         run.close()
     if args.markdown:
         Path(args.markdown).write_text(markdown(figures))
-    sys.exit(0 if all(f.passed for f in figures) else 1)
+    sys.exit(0 if all(f.passed is not False for f in figures) else 1)
 
 
 if __name__ == "__main__":
