@@ -6,6 +6,7 @@
 #include "apply/kernelbypass_steps.h"
 #include "apply/norqconfig.h"
 #include "apply/template_edits.h"
+#include "apply/xml_format.h"
 #include "host/file_view.h"
 #include "host/files.h"
 #include "host/os.h"
@@ -48,14 +49,18 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
     console::print_error(console, template_error + reason_of(document.error()));
     return false;
   }
-  const host::Result<std::string> text =
-      render_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
-  if (!text) {
-    console::print_error(console, template_error + text.error().message);
+  const host::Result<Node> tree =
+      edit_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+  if (!tree) {
+    console::print_error(console, template_error + tree.error().message);
     return false;
   }
+  // The text goes to the file as it is formatted: a large template's output
+  // is never held whole.
   const std::filesystem::path output_path = folder / kNorqConfigFile;
-  const host::Status written = host::replace_file_atomically(output_path, text.value());
+  const host::Status written = host::replace_file_atomically_with(output_path, [&](const host::WriteBytes& write) {
+    prettify_xml_to(tree.value(), norqconfig_line_ending(windows), write);
+  });
   if (!written) {
     console::print_error(console, "Could not write '" + host::utf8_from_path(output_path) + "': " + reason_of(written.error()));
     return false;

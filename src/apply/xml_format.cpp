@@ -73,10 +73,16 @@ bool is_blank_line(std::string_view line) {
 // Writes the text straight into the output: each line is checked for
 // content as it ends, and a line of white space only is taken back at once.
 // This keeps one buffer for the whole output instead of writing all lines
-// and then copying the kept ones.
+// and then copying the kept ones. With a sink, the kept lines are handed on
+// whenever the buffer has grown past kFlushSize, so the buffer stays small
+// and its pages stay in the cache; the last line ending is held back, since
+// the line after it may yet be dropped or be the last.
 class LineWriter {
  public:
-  LineWriter(std::string& out, std::string_view line_ending) : out_(out), line_ending_(line_ending) {}
+  static constexpr std::size_t kFlushSize = 64 * 1024;
+
+  LineWriter(std::string& out, std::string_view line_ending, const std::function<void(std::string_view)>* sink)
+      : out_(out), line_ending_(line_ending), sink_(sink) {}
 
   void put(std::string_view text) { out_.append(text); }
   void put(char c) { out_ += c; }
@@ -93,6 +99,10 @@ class LineWriter {
   // A line that holds a tag has content: no need to look at it again.
   void end_tag_line() {
     out_ += line_ending_;
+    if (sink_ != nullptr && out_.size() >= kFlushSize) {
+      (*sink_)(std::string_view(out_).substr(0, out_.size() - line_ending_.size()));
+      out_.erase(0, out_.size() - line_ending_.size());
+    }
     line_start_ = out_.size();
   }
 
@@ -150,16 +160,20 @@ class LineWriter {
 
   // Lines are joined with the line ending, with none after the last one.
   void finish() {
-    if (out_.size() > line_start_) {
-      if (!is_blank_line(std::string_view(out_).substr(line_start_))) return;
+    if (out_.size() > line_start_ && is_blank_line(std::string_view(out_).substr(line_start_))) {
       out_.resize(line_start_);
     }
-    if (!out_.empty()) out_.resize(out_.size() - line_ending_.size());
+    if (out_.size() == line_start_ && !out_.empty()) out_.resize(out_.size() - line_ending_.size());
+    if (sink_ != nullptr) {
+      (*sink_)(out_);
+      out_.clear();
+    }
   }
 
  private:
   std::string& out_;
   std::string_view line_ending_;
+  const std::function<void(std::string_view)>* sink_;
   std::size_t line_start_ = 0;
 };
 
@@ -245,15 +259,31 @@ bool is_white_space(char32_t code) {
   }
 }
 
-std::string prettify_xml(const Node& root, std::string_view line_ending, std::size_t expected_size) {
-  std::string out;
-  out.reserve(expected_size);
-  LineWriter lines(out, line_ending);
+namespace {
+
+void write_document(const Node& root, LineWriter& lines) {
   lines.put(kDeclaration);
   lines.end_line();
   Writer(lines).node(root, 0);
   lines.finish();
+}
+
+}  // namespace
+
+std::string prettify_xml(const Node& root, std::string_view line_ending, std::size_t expected_size) {
+  std::string out;
+  out.reserve(expected_size);
+  LineWriter lines(out, line_ending, nullptr);
+  write_document(root, lines);
   return out;
+}
+
+void prettify_xml_to(const Node& root, std::string_view line_ending,
+                     const std::function<void(std::string_view)>& write) {
+  std::string buffer;
+  buffer.reserve(LineWriter::kFlushSize * 2);
+  LineWriter lines(buffer, line_ending, &write);
+  write_document(root, lines);
 }
 
 }  // namespace zelvo::apply

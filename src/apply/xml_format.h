@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace zelvo::apply {
 // `expected_size` is room reserved up front (the template's size is a good
 // guess): a large output then grows in one buffer, without copies.
 std::string prettify_xml(const Node& root, std::string_view line_ending, std::size_t expected_size = 0);
+
+// The same text handed to `write` in pieces of about 64 KiB, for writing a
+// large file without holding all of it in memory.
+void prettify_xml_to(const Node& root, std::string_view line_ending, const std::function<void(std::string_view)>& write);
 
 // Whether a character counts as white space when lines are dropped: the
 // ASCII blanks and controls 9 to 13 and 28 to 31, the next-line character,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,15 @@ namespace zelvo::host {
 // that the caller may not write is refused with EACCES, as an open for
 // writing would be, even though the rename itself could replace it.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents);
+
+// Receives the bytes of a file in order.
+using WriteBytes = std::function<void(std::string_view)>;
+
+// The same, with the contents handed over in pieces: `produce` is called once
+// and passes every piece to the function it is given, so a large file never
+// has to be held in memory whole. After a failed write the rest is ignored
+// and the failure reported.
+Status replace_file_atomically_with(const std::filesystem::path& path, const std::function<void(const WriteBytes&)>& produce);
 
 // The whole content of a file.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -42,6 +42,11 @@ std::string temp_root() {
 std::string describe_error(int code) { return std::strerror(code); }
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
+}
+
+Status replace_file_atomically_with(const std::filesystem::path& path,
+                                    const std::function<void(const WriteBytes&)>& produce) {
   const std::string target = path.string();
   struct stat old_info {};
   const bool exists = ::stat(target.c_str(), &old_info) == 0;
@@ -61,7 +66,11 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
     return Status(error_for(target, code));
   };
   const mode_t mode = exists ? (old_info.st_mode & 07777) : static_cast<mode_t>(0644 & ~current_umask());
-  if (!write_all(fd, contents)) return fail(errno);
+  int write_error = 0;
+  produce([&](std::string_view piece) {
+    if (write_error == 0 && !write_all(fd, piece)) write_error = errno;
+  });
+  if (write_error != 0) return fail(write_error);
   if (::fchmod(fd, mode) != 0) return fail(errno);
   if (exists) {
     // Keep the owner too; only root can give a file away, and then it matters.

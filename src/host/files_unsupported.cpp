@@ -26,10 +26,15 @@ Error error_for(const std::string& what, const std::error_code& code) {
 std::string describe_error(int code) { return std::strerror(code); }
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
+}
+
+Status replace_file_atomically_with(const std::filesystem::path& path,
+                                    const std::function<void(const WriteBytes&)>& produce) {
   const std::filesystem::path temp = path.string() + "." + random_suffix();
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    produce([&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
     if (!out.flush()) {
       std::error_code ignored;
       std::filesystem::remove(temp, ignored);

@@ -111,6 +111,11 @@ bool write_all(HANDLE file, std::string_view bytes) {
 std::string describe_error(int code) { return std::strerror(code); }
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
+}
+
+Status replace_file_atomically_with(const std::filesystem::path& path,
+                                    const std::function<void(const WriteBytes&)>& produce) {
   const std::wstring target = path.wstring();
   const std::string target_text = to_utf8(target);
   const DWORD old_attributes = GetFileAttributesW(target.c_str());
@@ -135,7 +140,11 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
     DeleteFileW(temp.value().c_str());
     return Status(windows_error(target_text, code));
   };
-  if (!write_all(file.get(), contents)) return fail(GetLastError());
+  DWORD write_error = ERROR_SUCCESS;
+  produce([&](std::string_view piece) {
+    if (write_error == ERROR_SUCCESS && !write_all(file.get(), piece)) write_error = GetLastError();
+  });
+  if (write_error != ERROR_SUCCESS) return fail(write_error);
   if (!FlushFileBuffers(file.get())) return fail(GetLastError());
   if (!file.close()) return fail(GetLastError());
   if (exists) {

@@ -79,14 +79,21 @@ def run_on_own_norq_mount(sandbox, mount, argv, after):
     return sandbox.run(["/bin/sh", "-c", script, "sh"] + argv)
 
 
-def test_full_file_system_keeps_the_previous_file(sandbox):
+@pytest.mark.parametrize("routes, template_size_range, mount_size, row", [
+    # the whole output fails in its first write
+    (140, (6000, 8192), "16k", "Service folder on a full file system (16 KiB tmpfs, 7 KiB template)"),
+    # the output is written in pieces and the file system fills after some of them
+    (6600, (280_000, 330_000), "512k", "Service folder filling up while a 300 KiB template's output is written (512 KiB tmpfs)"),
+])
+def test_full_file_system_keeps_the_previous_file(sandbox, routes, template_size_range, mount_size, row):
     fh.with_previous(sandbox)
-    (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(140))
+    (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(routes))
     template_size = (sandbox.norq / "norqconfig_socket.xml").stat().st_size
-    assert 6000 < template_size < 8192  # two pages of the 16 KiB tmpfs, the old file a third
+    # the template and the old file fit; the new file does not
+    assert template_size_range[0] < template_size < template_size_range[1]
     cfg = saved(sandbox, fh.SOCKET_CONFIG)
     after = sandbox.root / "after"
-    result = run_on_own_norq_mount(sandbox, f"mount -t tmpfs -o size=16k,mode=0755 full {sb.NORQ_DIR}",
+    result = run_on_own_norq_mount(sandbox, f"mount -t tmpfs -o size={mount_size},mode=0755 full {sb.NORQ_DIR}",
                                    [str(sb.BINARY), "-c", cfg], after)
     message = (b"\x1b[31mERROR : Could not write '/usr/share/nostrel/norq/norqconfig.xml': "
                b"No space left on device\x1b[0m\n")
@@ -94,8 +101,7 @@ def test_full_file_system_keeps_the_previous_file(sandbox):
     assert (after / "norqconfig.xml").read_bytes() == fh.PREVIOUS_XML
     assert sorted(path.name for path in after.iterdir()) == ["norqconfig.xml", "norqconfig_socket.xml"]
     assert_nothing_left(sandbox)
-    hardening_rows.record(GROUP, "Service folder on a full file system (16 KiB tmpfs, 7 KiB template)",
-                          hardening_rows.first_line(result.stdout), result.returncode, "yes",
+    hardening_rows.record(GROUP, row, hardening_rows.first_line(result.stdout), result.returncode, "yes",
                           "no temporary file left")
 
 

@@ -73,6 +73,42 @@ TEST(Format, JoinsWithTheGivenLineEndingAndNoneAfterTheLast) {
             "<?xml version=\"1.0\" ?>\r\n<R>\r\n   <A>x\r\ny</A>\r\n</R>");
 }
 
+// A document large enough to be handed over in many pieces, with the lines
+// that are dropped (blank lines of texts, white-space-only texts) falling
+// anywhere, the piece boundaries included.
+std::string large_document() {
+  std::string document = "<R>\n";
+  for (int i = 0; i < 6000; ++i) {
+    const std::string n = std::to_string(i);
+    document += "  <Item n=\"" + n + "\">value " + n + "</Item>\n";
+    if (i % 7 == 0) document += "  text " + n + "\n\n   \n  more " + n + "\n";
+    if (i % 11 == 0) document += "  <!-- note " + n + "\n\n -->\n";
+    if (i % 13 == 0) document += "  <Block>\n    \xc2\xa0\n    <Inner>" + n + "</Inner>\n  </Block>\n";
+  }
+  return document + "  tail\n\n</R>\n";
+}
+
+TEST(Format, InPiecesGivesTheSameText) {
+  // (the root holding one long text: the piece ends with the last line)
+  const std::vector<std::string> documents = {"<R/>", "<R>\n  <A>x\ny</A>\n</R>\n", "<R>\n \n</R>",
+                                              "<R>" + std::string(70000, 'x') + "</R>", large_document()};
+  for (const std::string& document : documents) {
+    const host::Result<Node> root = parse_xml(document);
+    ASSERT_TRUE(root.ok());
+    for (const std::string_view line_ending : {"\n", "\r\n"}) {
+      std::vector<std::string> pieces;
+      prettify_xml_to(root.value(), line_ending, [&](std::string_view piece) { pieces.emplace_back(piece); });
+      std::string joined;
+      for (const std::string& piece : pieces) joined += piece;
+      EXPECT_EQ(joined, prettify_xml(root.value(), line_ending)) << document.substr(0, 40);
+      if (document.size() > 200000) {
+        EXPECT_GT(pieces.size(), 4U);
+        for (const std::string& piece : pieces) EXPECT_LT(piece.size(), 70U * 1024);
+      }
+    }
+  }
+}
+
 TEST(Format, WhiteSpaceIsPythonsIsSpace) {
   const std::vector<unsigned> spaces = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1F, 0x20, 0x85, 0xA0,
                                         0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};

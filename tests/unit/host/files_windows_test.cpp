@@ -9,34 +9,22 @@
 
 #include <cerrno>
 
+#include "host/temp_folder_test.h"
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"
 
 namespace zelvo::host {
 namespace {
 
-class FilesWindows : public ::testing::Test {
+class FilesWindows : public TempFolderTest {
  protected:
-  void SetUp() override {
-    auto made = TempDir::create("zelvo_files_");
-    ASSERT_TRUE(made) << made.error().message;
-    folder_.emplace(std::move(made.value()));
-  }
   void TearDown() override {
     // A read-only file would keep its folder from being removed.
-    for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
       SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
   }
-  std::filesystem::path file(const wchar_t* name) const { return folder_->path() / name; }
-  std::vector<std::wstring> names() const {
-    std::vector<std::wstring> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
-      found.push_back(entry.path().filename().wstring());
-    }
-    return found;
-  }
-  std::optional<TempDir> folder_;
+  std::filesystem::path file(const wchar_t* name) const { return folder() / name; }
 };
 
 TEST_F(FilesWindows, ReplacesAtomicallyAndLeavesNoTemporaryFile) {
@@ -47,7 +35,7 @@ TEST_F(FilesWindows, ReplacesAtomicallyAndLeavesNoTemporaryFile) {
   const auto read = read_file(target);
   ASSERT_TRUE(read);
   EXPECT_EQ(read.value(), second);
-  EXPECT_EQ(names(), std::vector<std::wstring>{L"qxconfig.conf"});
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"qxconfig.conf"});
 }
 
 TEST_F(FilesWindows, ReadOnlyTargetIsRefusedAndKept) {
@@ -59,18 +47,18 @@ TEST_F(FilesWindows, ReadOnlyTargetIsRefusedAndKept) {
   EXPECT_EQ(status.error().code, EACCES);
   EXPECT_EQ(status.error().message, to_utf8(target.wstring()) + ": " + describe_error(EACCES));
   EXPECT_EQ(read_file(target).value(), "old");
-  EXPECT_EQ(names(), std::vector<std::wstring>{L"norqconfig.xml"});
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"norqconfig.xml"});
 }
 
 TEST_F(FilesWindows, FolderAsTargetOrMissingFolderFails) {
-  const auto as_folder = replace_file_atomically(folder_->path(), "x");
+  const auto as_folder = replace_file_atomically(folder(), "x");
   ASSERT_FALSE(as_folder);
   EXPECT_EQ(as_folder.error().code, EISDIR);
 
   const auto missing = replace_file_atomically(file(L"no such folder") / L"a.cfg", "x");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ENOENT);
-  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(entry_names().empty());
 }
 
 TEST_F(FilesWindows, ReadingAMissingFileIsAnError) {
@@ -81,7 +69,7 @@ TEST_F(FilesWindows, ReadingAMissingFileIsAnError) {
 }
 
 TEST_F(FilesWindows, ReadingAFolderSaysItIsOne) {
-  const auto read = read_file(folder_->path());
+  const auto read = read_file(folder());
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().code, EISDIR);
 }

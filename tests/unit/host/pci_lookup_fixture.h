@@ -7,19 +7,17 @@
 #include <sstream>
 #include <string>
 
-#include "host/files.h"
 #include "host/pci_lookup.h"
+#include "host/temp_folder_test.h"
 
 namespace zelvo::host {
 
 // A PCI device folder of our own to look interfaces up in.
-class PciLookup : public testing::Test {
+class PciLookup : public TempFolderTest {
  protected:
   void SetUp() override {
-    auto dir = TempDir::create("pci-devices");
-    ASSERT_TRUE(dir.ok());
-    dir_.emplace(std::move(dir.value()));
-    root_ = dir_->path() / "devices";
+    TempFolderTest::SetUp();
+    root_ = folder() / "devices";
     std::filesystem::create_directories(root_);
   }
 
@@ -29,7 +27,6 @@ class PciLookup : public testing::Test {
     return get_interface_name_from_pci(console, address, root_);
   }
 
-  std::optional<TempDir> dir_;
   std::filesystem::path root_;
   std::ostringstream out_;
 };

@@ -38,8 +38,8 @@ TEST_F(PciLookup, NoValueWithoutMessageWhenThereIsNoInterface) {
 
 TEST_F(PciLookup, AnAddressCannotLeadOutOfTheDevicesFolder) {
   // A folder beside the devices that a crafted address would reach.
-  fs::create_directories(dir_->path() / "net" / "outside");
-  fs::create_directories(dir_->path() / "other" / "net" / "outside");
+  fs::create_directories(folder() / "net" / "outside");
+  fs::create_directories(folder() / "other" / "net" / "outside");
   for (const char* address : {"..", "../other", ".", "", "0000:3b:00.0/../..", "a/b"}) {
     EXPECT_EQ(lookup(address), std::nullopt) << address;
   }

@@ -10,6 +10,7 @@
 
 #include "host/files.h"
 #include "host/ptp_probe.h"
+#include "host/temp_folder_test.h"
 
 namespace zelvo::host {
 namespace {
@@ -83,42 +84,33 @@ Probed probe(const std::string& interface_name) {
   return {answer, out.str()};
 }
 
-class EthtoolStub : public testing::Test {
+class EthtoolStub : public TempFolderTest {
  protected:
-  void SetUp() override {
-    auto dir = TempDir::create("ethtool-stub");
-    ASSERT_TRUE(dir.ok());
-    dir_.emplace(std::move(dir.value()));
-  }
-
   // An `ethtool` that records its arguments, prints `sample` on its standard
   // output and noise on its error output, and fails.
   void install_stub(const std::string& sample) {
-    const auto folder = dir_->path();
-    write_file(folder / "sample", sample);
-    write_file(folder / "ethtool",
+    write_file(folder() / "sample", sample);
+    write_file(folder() / "ethtool",
                "#!/bin/sh\n"
-               "printf '%s\\n' \"$@\" > '" + (folder / "args").string() + "'\n"
-               "cat '" + (folder / "sample").string() + "'\n"
+               "printf '%s\\n' \"$@\" > '" + (folder() / "args").string() + "'\n"
+               "cat '" + (folder() / "sample").string() + "'\n"
                "echo 'netlink error: Operation not supported' >&2\n"
                "exit 75\n");
-    ::chmod((folder / "ethtool").c_str(), 0755);
+    ::chmod((folder() / "ethtool").c_str(), 0755);
   }
 
   std::string recorded_args() const {
-    const auto text = read_file(dir_->path() / "args");
+    const auto text = read_file(folder() / "args");
     return text.ok() ? text.value() : "<not run>";
   }
-
-  std::optional<TempDir> dir_;
 };
 
 TEST_F(EthtoolStub, RunsEthtoolFromThePathAndReadsItsReport) {
   const auto report = read_file(std::string(ZELVO_FIXTURES_DIR) + "/ethtool/old_hardware.txt");
   ASSERT_TRUE(report.ok());
   install_stub(report.value());
-  PathOverride path(dir_->path().string(), true);
-  const auto terminal = dir_->path() / "terminal";
+  PathOverride path(folder().string(), true);
+  const auto terminal = folder() / "terminal";
   std::optional<Probed> probed;
   {
     FdCapture capture(terminal);
@@ -135,19 +127,19 @@ TEST_F(EthtoolStub, SoftwareOnlyReportAnswersFalse) {
   const auto report = read_file(std::string(ZELVO_FIXTURES_DIR) + "/ethtool/new_software_only.txt");
   ASSERT_TRUE(report.ok());
   install_stub(report.value());
-  PathOverride path(dir_->path().string(), true);
+  PathOverride path(folder().string(), true);
   EXPECT_FALSE(probe("ens18").answer);
 }
 
 TEST_F(EthtoolStub, ANameLikeAnOptionStaysOneArgument) {
   install_stub("");
-  PathOverride path(dir_->path().string(), true);
+  PathOverride path(folder().string(), true);
   EXPECT_FALSE(probe("-a b;c").answer);
   EXPECT_EQ(recorded_args(), "-T\n-a b;c\n");
 }
 
 TEST_F(EthtoolStub, WithoutEthtoolOnePlainErrorLineAndFalse) {
-  PathOverride path(dir_->path().string(), false);
+  PathOverride path(folder().string(), false);
   const Probed probed = probe("eth0");
   EXPECT_FALSE(probed.answer);
   EXPECT_EQ(probed.output, "Error: ethtool: command not found\n");
