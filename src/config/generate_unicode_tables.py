@@ -12,6 +12,10 @@ import sys
 # exception among them.
 NOT_PRINTABLE = {"Cc", "Cf", "Cs", "Co", "Zl", "Zp", "Zs"}
 
+# Bytes per text of names, NULs included: below the 65,536 characters of a
+# string literal that every C++ compiler must accept.
+CHUNK_LIMIT = 65000
+
 
 def read_unicode_data(path):
     """Yields (first, last, name, category) for every assigned code range."""
@@ -76,17 +80,27 @@ def main(unicode_data, name_aliases, output):
 
     ranges_table("kPrintableRanges", merge(printable))
     ranges_table("kUnifiedIdeographRanges", merge(ideographs))
-    # The names go into one text, each ended by a NUL, and the table holds
-    # their offsets: no pointers, so nothing to relocate at load time.
-    entries, offset = [], 0
-    out.append("const char kCharacterNameText[] =")
+    # The names go into texts of under 64 KiB, each name ended by a NUL, and
+    # the table holds (chunk << 16 | offset): one pointer per chunk, none
+    # per name, so next to nothing to relocate at load time.
+    chunks, entries = [[]], []
+    chunk_size = 0
     for name, code in sorted(names.items()):
-        out.append(f'    "{name}\\0"')
-        entries.append((offset, code))
-        offset += len(name) + 1
-    out.append("    ;")
+        if chunk_size + len(name) + 1 >= CHUNK_LIMIT:
+            chunks.append([])
+            chunk_size = 0
+        entries.append(((len(chunks) - 1) << 16 | chunk_size, code))
+        chunks[-1].append(name)
+        chunk_size += len(name) + 1
+    for index, chunk in enumerate(chunks):
+        out.append(f"const char kCharacterNameText{index}[] =")
+        out.extend(f'    "{name}\\0"' for name in chunk)
+        out.append("    ;")
+    out.append("const char* const kCharacterNameChunks[] = {")
+    out.extend(f"    kCharacterNameText{index}," for index in range(len(chunks)))
+    out.append("};")
     out.append("const NamedCharacter kCharacterNames[] = {")
-    out.extend(f"    {{{offset}, 0x{code:X}}}," for offset, code in entries)
+    out.extend(f"    {{0x{name:X}, 0x{code:X}}}," for name, code in entries)
     out.append("};")
     out.append(f"const std::size_t kCharacterNamesCount = {len(names)};")
     out.append("")

@@ -81,9 +81,9 @@ std::optional<char32_t> lookup_character_name(std::string_view name) {
   const tables::NamedCharacter* begin = tables::kCharacterNames;
   const tables::NamedCharacter* end = begin + tables::kCharacterNamesCount;
   const auto* found = std::lower_bound(begin, end, upper, [](const tables::NamedCharacter& entry, const std::string& key) {
-    return std::strcmp(tables::kCharacterNameText + entry.name, key.c_str()) < 0;
+    return std::strcmp(tables::character_name(entry), key.c_str()) < 0;
   });
-  if (found == end || upper != tables::kCharacterNameText + found->name) return std::nullopt;
+  if (found == end || upper != tables::character_name(*found)) return std::nullopt;
   return found->code;
 }
 
