@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/files.h"
 
 namespace zelvo::host {
 namespace {
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + std::strerror(code), code}; }
+Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -38,12 +37,6 @@ std::string temp_root() {
 }
 
 }  // namespace
-
-std::string describe_error(int code) { return std::strerror(code); }
-
-Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
-  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
-}
 
 Status replace_file_atomically_with(const std::filesystem::path& path,
                                     const std::function<void(const WriteBytes&)>& produce) {

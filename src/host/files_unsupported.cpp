@@ -1,7 +1,6 @@
 // Files through the standard library alone, for hosts without a variant of
 // their own: the program refuses to run there, but it must still build.
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -22,12 +21,6 @@ Error error_for(const std::string& what, const std::error_code& code) {
 }
 
 }  // namespace
-
-std::string describe_error(int code) { return std::strerror(code); }
-
-Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
-  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
-}
 
 Status replace_file_atomically_with(const std::filesystem::path& path,
                                     const std::function<void(const WriteBytes&)>& produce) {

@@ -4,7 +4,6 @@
 #include <sddl.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 
 #include "host/wide_text.h"
@@ -32,7 +31,7 @@ class FileHandle {
   HANDLE handle_;
 };
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + std::strerror(code), code}; }
+Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
 
 std::wstring random_suffix() {
   static std::mt19937_64 generator{std::random_device{}()};
@@ -107,12 +106,6 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string describe_error(int code) { return std::strerror(code); }
-
-Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
-  return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
-}
 
 Status replace_file_atomically_with(const std::filesystem::path& path,
                                     const std::function<void(const WriteBytes&)>& produce) {

@@ -9,17 +9,8 @@ import subprocess
 import pytest
 
 import sandbox as sb
+from program_texts import HELP
 
-HELP = (
-    "usage: zelvo_configure [-h] [-c CONFIG_FILE]\n"
-    "\n"
-    "ZELVO configuration script\n"
-    "\n"
-    "options:\n"
-    "  -h, --help            show this help message and exit\n"
-    "  -c CONFIG_FILE, --config_file CONFIG_FILE\n"
-    "                        Config file path to load\n"
-)
 USAGE = "usage: zelvo_configure [-h] [-c CONFIG_FILE]\n"
 
 pytestmark = pytest.mark.skipif(os.geteuid() != 0, reason="the program refuses to run without root")

@@ -13,19 +13,11 @@ from pathlib import Path
 
 import pytest
 
+from program_texts import HELP
+
 REPO = Path(__file__).resolve().parents[2]
 PACKAGE_DIR = REPO / "build" / "package"
 
-HELP = (
-    "usage: zelvo_configure [-h] [-c CONFIG_FILE]\n"
-    "\n"
-    "ZELVO configuration script\n"
-    "\n"
-    "options:\n"
-    "  -h, --help            show this help message and exit\n"
-    "  -c CONFIG_FILE, --config_file CONFIG_FILE\n"
-    "                        Config file path to load\n"
-)
 
 # Every file the package may hold, with its mode; directories aside.
 EXPECTED_FILES = {
