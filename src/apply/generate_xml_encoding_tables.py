@@ -9,7 +9,9 @@ reads documents through the same codecs.
 - A single-byte table comes from decoding each byte on its own
   (codecs.decode(bytes([b]), codec)); a byte that does not decode is left
   undefined. The tables are those of the codecs that decode through a code
-  table (the gencodec modules), and of ascii and latin_1.
+  table (the gencodec modules), and of ascii and latin_1: a declaration of
+  "latin1" or "ascii" is read through a table from the declaration on, just
+  as expat's own decoder reads one of "ISO-8859-1" or "US-ASCII".
 - UTF-8 and UTF-16 in all their spellings are left to expat's own decoders.
 - Any other text codec that writes a character in more than one byte is
   named as a multi-byte encoding, so that it is refused by name.
@@ -36,7 +38,7 @@ BUILT_IN_SINGLE_BYTE = {"ascii", "latin_1"}
 # least one of them, whatever its script (UTF-32 writes even 'a' so).
 MULTI_BYTE_PROBES = "a\u00e9\u20ac\u0416\u4e2d\u3042\ud55c"
 
-# Room for a name in the C++ table, its NUL included.
+# Room for a name in the C++ table, its NUL included (EncodingName::name).
 NAME_SIZE = 24
 
 UNDEFINED = 0xFFFF
