@@ -23,3 +23,17 @@ add_custom_command(
   COMMENT "Generating the Unicode character tables"
   VERBATIM)
 target_sources(zelvo_core PRIVATE ${zelvo_unicode_tables})
+
+# The encodings a service template may declare: names and single-byte code
+# tables from the codec registry of the build machine's Python (the codecs
+# that Python's own XML parser reads through), for both OS builds.
+set(zelvo_encoding_generator ${CMAKE_SOURCE_DIR}/src/apply/generate_xml_encoding_tables.py)
+set(zelvo_encoding_tables ${CMAKE_BINARY_DIR}/generated/apply/xml_encoding_tables.cpp)
+add_custom_command(
+  OUTPUT ${zelvo_encoding_tables}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/apply
+  COMMAND Python3::Interpreter ${zelvo_encoding_generator} ${zelvo_encoding_tables}
+  DEPENDS ${zelvo_encoding_generator}
+  COMMENT "Generating the XML encoding tables"
+  VERBATIM)
+target_sources(zelvo_core PRIVATE ${zelvo_encoding_tables})

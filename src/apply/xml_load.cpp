@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "apply/xml_encodings.h"
+
 namespace zelvo::apply {
 namespace {
 
@@ -20,9 +22,16 @@ constexpr XML_Bool kXmlFalse = 0;
 // which is how text and comments outside the root are dropped.
 struct TreeBuilder {
   XML_Parser parser = nullptr;
+  std::string_view document;
   std::optional<Node> root;
   std::vector<Node*> open;
   std::string refusal;  // our own reason to stop, when we stopped the parser
+  // Set when the declaration names another spelling of UTF-8 or UTF-16:
+  // the name of expat's own decoder, to read the document again with.
+  const char* expat_decoder = nullptr;
+  // The declared name, when a code table was handed to expat (which may
+  // still refuse the table).
+  std::string table_encoding;
 
   // Text goes to the tail of the last child, or to the element's own text
   // before its first child.
@@ -92,6 +101,50 @@ void on_skipped_entity(void* data, const XML_Char* name, int) {
   builder_of(data).refuse(std::string("undefined entity '") + name + "'");
 }
 
+// expat decodes the names UTF-8, UTF-16, UTF-16BE, UTF-16LE, ISO-8859-1 and
+// US-ASCII itself and asks here for any other name a declaration gives.
+// expat hands it the data given with the handler, not the user data.
+int on_unknown_encoding(void* data, const XML_Char* name, XML_Encoding* info) {
+  TreeBuilder& b = builder_of(data);
+  const std::optional<XmlEncoding> encoding = find_xml_encoding(name);
+  if (!encoding) {
+    b.refusal = std::string("unknown encoding '") + name + "'";
+    return XML_STATUS_ERROR;
+  }
+  if (encoding->kind == tables::EncodingKind::kMultiByte) {
+    b.refusal = std::string("multi-byte encoding '") + name + "' is not supported";
+    return XML_STATUS_ERROR;
+  }
+  if (!fits_document_start(encoding->kind, b.document)) {
+    b.refusal = XML_ErrorString(XML_ERROR_INCORRECT_ENCODING);
+    return XML_STATUS_ERROR;
+  }
+  if (const char* decoder = expat_decoder_name(encoding->kind)) {
+    b.expat_decoder = decoder;
+    return XML_STATUS_ERROR;
+  }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const char16_t code = encoding->table[byte];
+    info->map[byte] = code == tables::kUndefinedByte ? -1 : static_cast<int>(code);
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  b.table_encoding = name;
+  return XML_STATUS_OK;
+}
+
+std::string reason_of_failure(const TreeBuilder& b) {
+  if (!b.refusal.empty()) return b.refusal;
+  const XML_Error code = XML_GetErrorCode(b.parser);
+  // expat takes a code table only when it keeps the ASCII characters that
+  // XML's syntax is made of in their places (EBCDIC does not).
+  if (code == XML_ERROR_UNKNOWN_ENCODING && !b.table_encoding.empty()) {
+    return "encoding '" + b.table_encoding + "' is not ASCII-compatible";
+  }
+  return XML_ErrorString(code);
+}
+
 struct ParserDeleter {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
@@ -101,19 +154,22 @@ std::string position_of(XML_Parser parser) {
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
 }
 
-}  // namespace
-
-host::Result<Node> parse_xml(std::string_view document) {
-  const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+// One reading of the document. An `encoding` overrides what the declaration
+// names; `expat_decoder` is set when the declaration names another spelling
+// of UTF-8 or UTF-16.
+host::Result<Node> read_document(std::string_view document, const XML_Char* encoding, const char*& expat_decoder) {
+  const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(encoding));
   if (!parser) return host::Error{"out of memory"};
   TreeBuilder builder;
   builder.parser = parser.get();
+  builder.document = document;
   XML_SetUserData(parser.get(), &builder);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
   XML_SetCommentHandler(parser.get(), on_comment);
   XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
   XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
+  XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, &builder);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
   // XML_Parse takes an int length: feed large documents in pieces.
@@ -124,15 +180,26 @@ host::Result<Node> parse_xml(std::string_view document) {
     const bool last = offset + length == document.size();
     if (XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last ? kXmlTrue : kXmlFalse) !=
         XML_STATUS_OK) {
-      const std::string reason = !builder.refusal.empty()
-                                     ? builder.refusal
-                                     : std::string(XML_ErrorString(XML_GetErrorCode(parser.get())));
-      return host::Error{reason + position_of(parser.get())};
+      expat_decoder = builder.expat_decoder;
+      return host::Error{reason_of_failure(builder) + position_of(parser.get())};
     }
     offset += length;
   } while (offset < document.size());
   if (!builder.root) return host::Error{"no element found" + position_of(parser.get())};
   return std::move(*builder.root);
+}
+
+}  // namespace
+
+host::Result<Node> parse_xml(std::string_view document) {
+  const char* expat_decoder = nullptr;
+  host::Result<Node> root = read_document(document, nullptr, expat_decoder);
+  if (expat_decoder == nullptr) return root;
+  // expat stops at the declaration, before any content; a name given to a
+  // new parser is taken over the declaration's, so expat's own decoder
+  // reads the document from its start.
+  const char* unused = nullptr;
+  return read_document(document, expat_decoder, unused);
 }
 
 }  // namespace zelvo::apply

@@ -8,8 +8,14 @@
 namespace zelvo::apply {
 
 // Parses a whole XML document into its root element, in the encoding its
-// declaration names (UTF-8 when it names none; UTF-8, UTF-16, ISO-8859-1 and
-// US-ASCII are understood). Texts and the comments inside the root are kept
+// declaration names (UTF-8 when it names none). Names are found as Python's
+// codec registry finds them (any case, '-' and '_' alike, the usual
+// aliases): UTF-8 and UTF-16 go to expat's own decoders, the single-byte
+// code pages (Windows, ISO-8859, KOI8, Mac, DOS, ...) to their tables, where
+// a byte the code page leaves undefined is an error at its place.
+// Multi-byte code pages (Shift_JIS, EUC-JP, GB2312, Big5, ...) are refused
+// by name: "multi-byte encoding 'Shift_JIS' is not supported at line 1,
+// column 31"; so is a name no codec has: "unknown encoding 'x' at ...". Texts and the comments inside the root are kept
 // in their places; character data sections become ordinary text; processing
 // instructions, the declaration, a document type declaration and comments
 // outside the root are dropped.

@@ -158,6 +158,13 @@ TEMPLATE_CASES = [
     ("external entity (file:///etc/passwd)",
      b'<?xml version="1.0"?>\n<!DOCTYPE n [<!ENTITY e SYSTEM "file:///etc/passwd">]>\n<Norq>&e;</Norq>\n',
      TEMPLATE + "entity declarations are not allowed (entity 'e') at line 2, column 52"),
+    ("byte undefined in windows-1252",
+     b'<?xml version="1.0" encoding="windows-1252"?>\n<Norq><Core>caf\xe9\x81</Core></Norq>\n',
+     TEMPLATE + "not well-formed (invalid token) at line 2, column 17"),
+    ("multi-byte encoding Shift_JIS", b'<?xml version="1.0" encoding="Shift_JIS"?>\n<Norq/>\n',
+     TEMPLATE + "multi-byte encoding 'Shift_JIS' is not supported at line 1, column 31"),
+    ("unknown encoding", b'<?xml version="1.0" encoding="KOI9-Z"?>\n<Norq/>\n',
+     TEMPLATE + "unknown encoding 'KOI9-Z' at line 1, column 31"),
 ]
 
 

@@ -5,6 +5,7 @@ import shutil
 import pytest
 
 import sandbox as sb
+import xml_oracle
 
 SOCKET_OUTPUT = (
     '<?xml version="1.0" ?>\n'
@@ -47,6 +48,33 @@ def test_socket_mode_writes_the_service_configuration(sandbox):
     assert (sandbox.norq / "norqconfig.xml").read_bytes() == SOCKET_OUTPUT.encode()
     # Nothing is asked, saved or restarted.
     assert sorted(p.name for p in sandbox.work.iterdir()) == ["zelvo_config.cfg"]
+
+
+# Templates saved on Windows, in a Cyrillic locale, and with another
+# spelling of UTF-8: (declared name, codec, comment, attribute, text).
+DECLARED_ENCODINGS = [
+    ("windows-1252", "cp1252", "caf\u00e9 \u20ac", "Zo\u00eb", "cr\u00e8me br\u00fbl\u00e9e"),
+    ("KOI8-R", "koi8_r", "\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", "\u0416\u0443\u043a",
+     "\u0421\u0435\u0440\u0432\u0438\u0441"),
+    ("utf8", "utf-8", "caf\u00e9 \u20ac", "\u4e2d", "\U0001F600"),
+]
+
+
+@pytest.mark.parametrize("name, codec, comment, attribute, text", DECLARED_ENCODINGS,
+                         ids=[d[0] for d in DECLARED_ENCODINGS])
+def test_template_is_read_in_the_encoding_it_declares(sandbox, name, codec, comment, attribute, text):
+    template = (f'<?xml version="1.0" encoding="{name}"?>\r\n<Norq>\r\n   <!-- {comment} -->\r\n'
+                f'   <Core name="{attribute}">\r\n      <Name>{text}</Name>\r\n   </Core>\r\n</Norq>\r\n').encode(codec)
+    (sandbox.norq / "norqconfig_socket.xml").write_bytes(template)
+    saved_file(sandbox, "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [3]\nuse_ptp = False\n")
+    result = sandbox.zelvo("-c", "zelvo_config.cfg")
+    expected, errors = xml_oracle.rewrite(template, {"dpdk_mode": False, "forbidden_cores": [3], "use_ptp": False})
+    assert (result.stdout, result.stderr, result.returncode, errors) == (
+        b"ZELVO configured successfully\n", b"", 0, [])
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == expected
+    references = "".join(c if ord(c) < 128 else f"&#{ord(c)};" for c in comment)
+    assert expected.startswith(f'<?xml version="1.0" ?>\n<Norq>\n   <!-- {references} -->\n'
+                               f'   <Core name="{attribute}">\n      <Name>{text}</Name>\n'.encode())
 
 
 def test_missing_file_is_one_error_line(sandbox):

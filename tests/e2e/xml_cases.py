@@ -36,6 +36,30 @@ WORDS = ["1", "42", "Socket", "DPDK", "eth0", "a & b", "x<y", "p>q", 'say "hi"',
 COMMENT_WORDS = ["note", "caf\u00e9", "\u00e9t\u00e9", "a & b", "<tag>", "x > y", '"q"', "\u4e2d",
                  "\U0001F600", "-x", "\t", "\u00a0"]
 LATIN1_WORDS = ["caf\u00e9", "\u00e9t\u00e9", "\u00a0", "\u00fc"]
+# Words for the other single-byte code pages: Cyrillic, Central European,
+# Greek, and signs that only some of them hold.
+CODE_PAGE_WORDS = ["\u043f\u0440\u0438\u0432\u0435\u0442", "\u0141\u00f3d\u017a", "\u03b1\u03b2",
+                   "\u0152uvre", "\u00c7a \u00df", "\u2122\u2030"]
+
+# Single-byte code pages by family, each with spellings of its name that the
+# codec registry resolves to it.
+CODE_PAGES = {
+    "windows": [("cp1252", ["windows-1252", "Windows-1252", "cp1252", "WINDOWS_1252"]),
+                ("cp1251", ["windows-1251", "CP1251"]), ("cp1250", ["windows-1250"])],
+    "iso-8859": [("iso8859_15", ["ISO-8859-15", "iso8859_15", "latin9", "L9"]),
+                 ("iso8859_2", ["ISO-8859-2", "latin2"]), ("iso8859_5", ["ISO_8859-5", "cyrillic"])],
+    "koi8": [("koi8_r", ["KOI8-R", "koi8_r"]), ("koi8_u", ["KOI8-U"])],
+    "mac": [("mac_roman", ["macintosh", "MacRoman"]), ("mac_cyrillic", ["mac-cyrillic", "maccyrillic"])],
+    "dos": [("cp437", ["IBM437", "cp437", "ibm437"]), ("cp850", ["IBM850"]), ("cp866", ["cp866", "IBM866"])],
+}
+
+# Other spellings of the encodings that expat knows by one name only.
+ALIASES = {
+    "utf-8": [("utf-8", ["utf8", "UTF8", "u8", "utf_8"]), ("utf-8-sig", ["UTF-8-SIG"])],
+    "utf-16": [("utf-16", ["utf16", "UTF16", "u16", "utf_16"]), ("utf-16-le", ["utf_16le", "UnicodeLittleUnmarked"])],
+    "latin-1": [("latin-1", ["latin1", "latin-1", "L1", "iso8859-1", "ISO_8859_1"])],
+    "ascii": [("ascii", ["ascii", "ASCII", "us_ascii", "ANSI_X3.4-1968"])],
+}
 
 
 class Case:
@@ -63,7 +87,7 @@ class Generator:
             return False
 
     def word(self):
-        word = self.rng.choice(WORDS + LATIN1_WORDS)
+        word = self.rng.choice(WORDS + LATIN1_WORDS + CODE_PAGE_WORDS)
         if not self.representable(word):
             # Characters the encoding cannot hold are written as references.
             self.features.add("charref")
@@ -153,15 +177,29 @@ class Generator:
             out += self.misc(inner) + self.element(child, depth + 1, inner)
         return out + self.misc(indent) + f"</{tag}>"
 
+    def declared_encoding(self):
+        """The codec of the document, and its declaration: None, or the encoding name it gives (None: none)."""
+        kind = self.rng.choice(["utf-8"] * 6 + ["iso-8859-1", "us-ascii", "utf-16"] + ["code page"] * 3 + ["alias"] * 2)
+        if kind in ("code page", "alias"):
+            table = CODE_PAGES if kind == "code page" else ALIASES
+            family = self.rng.choice(sorted(table))
+            codec, names = self.rng.choice(table[family])
+            self.features.add(f"encoding {family} {kind}")
+            return codec, (self.rng.choice(names),)
+        if kind == "utf-8" and self.rng.random() >= 0.7:
+            return kind, None
+        name = {"utf-8": self.rng.choice(["UTF-8", "utf-8", None]), "iso-8859-1": "ISO-8859-1",
+                "us-ascii": "US-ASCII", "utf-16": "UTF-16"}[kind]
+        self.features.add(f"encoding {kind}")
+        return kind, (name,)
+
     def document(self):
-        self.encoding = self.rng.choice(["utf-8"] * 6 + ["iso-8859-1", "us-ascii", "utf-16"])
+        self.encoding, declaration = self.declared_encoding()
         self.newline = "\r\n" if self.rng.random() < 0.1 else "\n"
         prolog = ""
-        if self.encoding != "utf-8" or self.rng.random() < 0.7:
-            name = {"utf-8": self.rng.choice(["UTF-8", "utf-8", None]), "iso-8859-1": "ISO-8859-1",
-                    "us-ascii": "US-ASCII", "utf-16": "UTF-16"}[self.encoding]
+        if declaration is not None:
+            name = declaration[0]
             prolog = '<?xml version="1.0"' + (f' encoding="{name}"' if name else "") + "?>\n"
-            self.features.add(f"encoding {self.encoding}")
         if self.rng.random() < 0.2:
             prolog += self.comment() + "\n"
         if self.rng.random() < 0.15:

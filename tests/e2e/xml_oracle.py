@@ -5,6 +5,8 @@ A record is a dict of zelvo_config values as Python values (tuples stay
 tuples); None and an absent key both mean "no value".
 """
 
+import codecs
+import re
 import xml.etree.ElementTree as ET
 from xml.dom import minidom
 
@@ -72,10 +74,41 @@ def apply_edits(root, record, windows):
     return errors
 
 
+# The encoding names that expat reads with its own decoders.
+EXPAT_NAMES = {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "US-ASCII"}
+
+# Python's parser hands every other name to a handler of its own that reads
+# one byte as one character: it reads "utf8" as ASCII and refuses "utf16".
+# The program reads other spellings of UTF-8 and UTF-16 with expat's own
+# decoders, which is what naming the encoding to the parser does here.
+EXPAT_DECODERS = {"utf-8": "UTF-8", "utf-8-sig": "UTF-8", "utf-16": "UTF-16", "utf-16-le": "UTF-16LE",
+                  "utf-16-be": "UTF-16BE"}
+
+DECLARED_ENCODING = re.compile(rb"^(?:\xef\xbb\xbf|\xff\xfe|\xfe\xff)?<\?xml[^>]*?encoding\s*=\s*[\"']([A-Za-z0-9._-]+)")
+
+
+def expat_decoder(template_bytes):
+    """The name of expat's decoder for a declared spelling of UTF-8 or UTF-16, or None."""
+    declaration = DECLARED_ENCODING.match(template_bytes.replace(b"\0", b""))
+    if not declaration:
+        return None
+    name = declaration.group(1).decode("ascii")
+    if name.upper() in EXPAT_NAMES:
+        return None
+    try:
+        return EXPAT_DECODERS.get(codecs.lookup(name).name)
+    except LookupError:
+        return None
+
+
+def parse(template_bytes):
+    parser = ET.XMLParser(target=ET.TreeBuilder(insert_comments=True), encoding=expat_decoder(template_bytes))
+    return ET.fromstring(template_bytes, parser=parser)
+
+
 def rewrite(template_bytes, record, windows=False):
     """(output bytes, error lines) of the rewrite of one template."""
-    parser = ET.XMLParser(target=ET.TreeBuilder(insert_comments=True))
-    root = ET.fromstring(template_bytes, parser=parser)
+    root = parse(template_bytes)
     errors = apply_edits(root, record, windows)
     pretty = minidom.parseString(ET.tostring(root)).toprettyxml(indent="   ")
     # Lines are cut at line feeds only: splitlines() would also cut at the

@@ -148,3 +148,23 @@ def test_non_ascii_record_and_service_folders_are_read_and_written(tmp_path, ins
     assert result.returncode == 0
     assert sorted(p.name for p in service.iterdir()) == ["norqconfig.xml", "norqconfig_socket.xml"]
     assert b"      <KernelNetworkMode>Socket</KernelNetworkMode>" in (service / "norqconfig.xml").read_bytes().split(b"\r\n")
+
+
+def test_a_template_saved_in_windows_1252_is_read(tmp_path, install_key):
+    install = tmp_path / "Zelvo Suite"
+    service = install / "norq"
+    service.mkdir(parents=True)
+    (service / "norqconfig_socket.xml").write_bytes(
+        b'<?xml version="1.0" encoding="windows-1252"?>\r\n<Norq>\r\n   <!-- caf\xe9 \x80 -->\r\n'
+        b'   <Core name="Zo\xeb">\r\n      <Name>cr\xe8me \x80</Name>\r\n   </Core>\r\n</Norq>\r\n')
+    install_key(windows_path(install))
+    record = tmp_path / "zelvo_config.cfg"
+    record.write_text(SOCKET_RECORD)
+
+    result = run("-c", str(record))
+    assert (result.stdout, result.returncode) == (b"Loading WMI\r\nZELVO configured successfully\r\n", 0)
+    # The bytes of Python's ElementTree and minidom for the same template.
+    assert (service / "norqconfig.xml").read_bytes() == (
+        '<?xml version="1.0" ?>\r\n<Norq>\r\n   <!-- caf&#233; &#8364; -->\r\n   <Core name="Zoë">\r\n'
+        "      <Name>crème €</Name>\r\n      <KernelNetworkMode>Socket</KernelNetworkMode>\r\n   </Core>\r\n"
+        "   <Logger>\r\n      <Debug>StdOutputLog,DebugApiLog</Debug>\r\n   </Logger>\r\n</Norq>").encode()

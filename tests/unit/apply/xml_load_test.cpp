@@ -52,7 +52,85 @@ TEST(XmlLoad, HonoursTheDeclaredEncoding) {
   const std::string utf16("\xff\xfe<\0R\0>\0\xe9\0<\0/\0R\0>\0", 18);
   EXPECT_EQ(parsed(utf16).text, "\xc3\xa9");
   EXPECT_EQ(parsed("<R>caf\xc3\xa9</R>").text, "caf\xc3\xa9");
-  EXPECT_EQ(refusal("<?xml version=\"1.0\" encoding=\"KOI8-R\"?><R/>"), "unknown encoding at line 1, column 31");
+}
+
+std::string declared(const char* encoding, std::string_view body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n" + std::string(body);
+}
+
+// The same document in UTF-16 little-endian, with its byte order mark.
+std::string utf16le(std::string_view ascii) {
+  std::string document("\xff\xfe");
+  for (const char c : ascii) {
+    document += c;
+    document += '\0';
+  }
+  return document;
+}
+
+struct EncodedCase {
+  const char* name;
+  std::string document;
+  std::string comment;    // UTF-8
+  std::string attribute;  // UTF-8
+  std::string text;       // UTF-8
+};
+
+TEST(XmlLoad, ReadsEveryCodePageAndSpellingOfTheDeclaredEncoding) {
+  const EncodedCase cases[] = {
+      {"windows-1252", declared("windows-1252", "<R a=\"\xe9\"><!-- caf\xe9 \x80 -->\x80\x9c</R>"), " caf\xc3\xa9 \xe2\x82\xac ",
+       "\xc3\xa9", "\xe2\x82\xac\xc5\x93"},
+      {"cp1251", declared("cp1251", "<R a=\"\xc6\"><!--\xe0-->\xff</R>"), "\xd0\xb0", "\xd0\x96", "\xd1\x8f"},
+      {"KOI8-R", declared("KOI8-R", "<R a=\"\xf6\"><!--\xc1-->\xd1</R>"), "\xd0\xb0", "\xd0\x96", "\xd1\x8f"},
+      {"ISO-8859-15", declared("iso8859_15", "<R a=\"\xbd\"><!--\xa4-->\xe9</R>"), "\xe2\x82\xac", "\xc5\x93",
+       "\xc3\xa9"},
+      {"macintosh", declared("MacRoman", "<R a=\"\x8e\"><!--\x80-->\xdb</R>"), "\xc3\x84", "\xc3\xa9", "\xe2\x82\xac"},
+      {"cp437", declared("IBM437", "<R a=\"\x82\"><!--\x80-->\xe1</R>"), "\xc3\x87", "\xc3\xa9", "\xc3\x9f"},
+      {"latin1", declared("latin1", "<R a=\"\xe9\"><!--\xff-->\xa0</R>"), "\xc3\xbf", "\xc3\xa9", "\xc2\xa0"},
+      {"utf8", declared("utf8", "<R a=\"\xc3\xa9\"><!--\xe2\x82\xac-->\xd0\xb0</R>"), "\xe2\x82\xac", "\xc3\xa9",
+       "\xd0\xb0"},
+      {"utf16", utf16le("<?xml version=\"1.0\" encoding=\"utf16\"?><R a=\"x\"><!--y-->z</R>"), "y", "x", "z"},
+      {"utf_16_le", utf16le("<?xml version=\"1.0\" encoding=\"utf_16_le\"?><R a=\"x\"><!--y-->z</R>").substr(2), "y",
+       "x", "z"},
+      // The declaration switches a document that starts with the UTF-8
+      // byte order mark to Latin-1, as expat does for "ISO-8859-1".
+      {"latin1 after a UTF-8 mark", "\xef\xbb\xbf" + declared("latin1", "<R a=\"\xc3\xa9\"><!--x-->y</R>"), "x",
+       "\xc3\x83\xc2\xa9", "y"},
+  };
+  for (const EncodedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node root = parsed(c.document);
+    ASSERT_EQ(root.children.size(), 1U);
+    EXPECT_EQ(root.children[0].text, c.comment);
+    EXPECT_EQ(root.attributes.to_vector(), (std::vector<Attribute>{{"a", c.attribute}}));
+    EXPECT_EQ(root.children[0].tail, c.text);
+  }
+}
+
+TEST(XmlLoad, RefusesWhatTheDeclaredEncodingCannotRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      // A byte the code page leaves undefined is malformed where it stands.
+      {declared("windows-1252", "<R>\n  caf\xe9\x81</R>"), "not well-formed (invalid token) at line 3, column 7"},
+      {declared("ascii", "<R>caf\xe9</R>"), "not well-formed (invalid token) at line 2, column 7"},
+      {declared("Shift_JIS", "<R/>"), "multi-byte encoding 'Shift_JIS' is not supported at line 1, column 31"},
+      {declared("EUC-JP", "<R/>"), "multi-byte encoding 'EUC-JP' is not supported at line 1, column 31"},
+      {declared("KOI9", "<R/>"), "unknown encoding 'KOI9' at line 1, column 31"},
+      // EBCDIC moves the characters XML is written with.
+      {declared("cp037", "<R/>"), "encoding 'cp037' is not ASCII-compatible at line 1, column 31"},
+      // A declaration of another width than the document's, as expat
+      // refuses "UTF-16" in a document of bytes.
+      {declared("utf16", "<R/>"), "encoding specified in XML declaration is incorrect at line 1, column 31"},
+      // (expat counts the byte order mark as a column.)
+      {utf16le("<?xml version=\"1.0\" encoding=\"utf8\"?><R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 32"},
+      {utf16le("<?xml version=\"1.0\" encoding=\"cp1252\"?><R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 32"},
+      {utf16le("<?xml version=\"1.0\" encoding=\"unicodebigunmarked\"?><R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 32"},
+  };
+  for (const auto& [document, message] : cases) {
+    EXPECT_EQ(refusal(document), message);
+  }
 }
 
 TEST(XmlLoad, NamesTheLineAndColumnOfAMalformedDocument) {
