@@ -18,6 +18,19 @@
 #include "host/startup.h"
 
 namespace zelvo::app {
+namespace {
+
+// The status of a run whose output is complete. Messages that never reached
+// the standard output (a full disk, a closed terminal) make a successful run
+// a failed one: the operator did not learn what happened.
+int finished(console::Console& console, std::string_view program, int status) {
+  console.flush();
+  if (console.out.good() || status != kExitSuccess) return status;
+  std::cerr << program << ": error: cannot write to standard output\n" << std::flush;
+  return kExitFailure;
+}
+
+}  // namespace
 
 int run_main(int argc, char** argv) {
   console::prepare_console();
@@ -38,8 +51,7 @@ int run_main(int argc, char** argv) {
   const CommandLine command_line = parse_command_line(args);
   if (command_line.action == CommandLine::Action::kHelp) {
     console.write(help_text(program));
-    console.flush();
-    return kExitSuccess;
+    return finished(console, program, kExitSuccess);
   }
   if (command_line.action == CommandLine::Action::kError) {
     console.flush();
@@ -69,7 +81,7 @@ int run_main(int argc, char** argv) {
   // A signal that came while no answer was awaited let the work finish
   // (files are replaced whole), but the run still ends as interrupted.
   if (const int signal_number = console::pending_interrupt()) return 128 + signal_number;
-  return state.result ? kExitSuccess : kExitFailure;
+  return finished(console, program, state.result ? kExitSuccess : kExitFailure);
 }
 
 }  // namespace zelvo::app

@@ -27,8 +27,9 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
                            console::Console& console, bool& applied) {
   const host::Result<std::filesystem::path> settings_file = host::create_private_temp_file("qxconfig_");
   if (!settings_file) return "cannot create a temporary file: " + settings_file.error().message;
-  // The package reports its own failure; the settings tool then finds out.
-  package.save_config(request, settings_file.value().string());
+  // The package has printed why its call failed; the settings tool must not
+  // run on a file it may have left empty or half written.
+  if (!package.save_config(request, settings_file.value().string())) return "the package's save_config call failed";
   console.flush();
   const std::string program = "qxconfig_apply.py";
   applied = true;

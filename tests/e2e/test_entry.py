@@ -65,6 +65,13 @@ def test_help_byte_for_byte(binary):
     assert (result.stdout, result.stderr, result.returncode) == (HELP.encode(), b"", 0)
 
 
+def test_help_that_cannot_be_written_fails(binary):
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([str(binary), "-h"], stdout=full, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=30)
+    assert (result.stderr, result.returncode) == (b"zelvo_configure: error: cannot write to standard output\n", 1)
+
+
 def test_program_name_is_last_path_component(binary, tmp_path):
     renamed = tmp_path / "zc"
     renamed.symlink_to(binary)

@@ -49,6 +49,16 @@ def test_socket_mode_writes_the_service_configuration(sandbox):
     assert sorted(p.name for p in sandbox.work.iterdir()) == ["zelvo_config.cfg"]
 
 
+def test_run_whose_messages_cannot_be_written_fails(sandbox):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    saved_file(sandbox, "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [3, 5]\nuse_ptp = False\n")
+    result = sandbox.run(["sh", "-c", f'exec "{sb.BINARY}" -c zelvo_config.cfg >/dev/full'])
+    assert (result.stdout, result.stderr, result.returncode) == (
+        b"", b"zelvo_configure: error: cannot write to standard output\n", 1)
+    # The work itself was done.
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == SOCKET_OUTPUT.encode()
+
+
 def test_missing_file_is_one_error_line(sandbox):
     service_folder(sandbox, "norqconfig_socket.xml")
     result = sandbox.zelvo("--config_file=absent.cfg")

@@ -104,6 +104,18 @@ TEST_F(StepsFixture, MissingSettingsToolIsAFailedApply) {
             "You need to reboot the system to apply the new configuration\n");
 }
 
+TEST_F(StepsFixture, FailedSaveConfigStopsBeforeTheSettingsToolAndNoRebootIsAnnounced) {
+  stubs.add("qxconfig_apply.py", 0);
+  stubs.add("python3", 0);
+  package->save_result = false;
+  console.colour = false;
+  EXPECT_FALSE(run());
+  std::filesystem::remove(package->saved_file_names.at(0));
+  EXPECT_EQ(out.str(), "ERROR : Failed to apply the QXDPDK configuration - the package's save_config call failed\n");
+  // The NIC synchronisation does not depend on the package's settings.
+  EXPECT_EQ(stubs.log(), "python3 /srv/norq/config_nic_sync.py 24 0000:3b:00.1 0000:3b:00.0\n");
+}
+
 TEST_F(StepsFixture, FailedSyncIsReported) {
   stubs.add("qxconfig_apply.py", 0);
   stubs.add("python3", 1);
