@@ -32,9 +32,13 @@ const config::Section* checked_zelvo_config(const config::ConfigDict& config_dic
     console::print_error(console, "ZELVO mode cannot be found in config");
     return nullptr;
   }
-  if (const std::optional<std::string> problem = check_core_lists(*zelvo_config)) {
-    console::print_error(console, *problem);
-    return nullptr;
+  // Refused before anything is written: a file no XML parser can read
+  // would stop the service.
+  for (const auto& problem : {check_core_lists(*zelvo_config), check_xml_values(*zelvo_config)}) {
+    if (problem) {
+      console::print_error(console, *problem);
+      return nullptr;
+    }
   }
   return zelvo_config;
 }

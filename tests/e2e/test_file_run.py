@@ -85,3 +85,18 @@ def test_previous_configuration_survives_a_failed_run(sandbox):
     assert result.stdout.startswith(b"\x1b[31mERROR : ")
     assert result.stdout.count(b"\n") == 1
     assert (sandbox.norq / "norqconfig.xml").read_bytes() == b"<previous/>"
+
+
+@pytest.mark.parametrize("line, key, character", [
+    (r"ptp_nic = 'eth\x01'", "ptp_nic", "U+0001"),
+    (r"ptp_nic = 'eth\ud800'", "ptp_nic", "U+D800"),
+    (r"timestamp_mode = '\uffff'", "timestamp_mode", "U+FFFF"),
+], ids=["control character", "lone surrogate", "U+FFFF"])
+def test_value_xml_cannot_hold_is_refused_before_anything_is_written(sandbox, line, key, character):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    (sandbox.norq / "norqconfig.xml").write_bytes(b"<previous/>")
+    saved_file(sandbox, f"[zelvo_config]\ndpdk_mode = False\nptp_domain = 0\n{line}\nuse_ptp = True\n")
+    result = sandbox.zelvo("-c", "zelvo_config.cfg")
+    message = f"ERROR : The value of '{key}' cannot be written to XML: character {character}"
+    assert (result.stdout, result.stderr, result.returncode) == (f"\x1b[31m{message}\x1b[0m\n".encode(), b"", 1)
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == b"<previous/>"
