@@ -191,7 +191,7 @@ class Run:
         figures.append(at_most("5. topology scan / reading its 512 files", scan / files, 2,
                                detail=f"{ms(scan)} vs {ms(files)}"))
         for function in ("ParseIntRange", "PromptCoreParam"):
-            for arg, label in ((0, "<99999999999"), (1, "10,000 items")):
+            for arg, label in ((0, "<99999999999"), (1, "10,000 items"), (2, "0-99999999999")):
                 entry = medians[f"BM_{function}/answer:{arg}"]
                 name = f"6. {function[0].lower()}{function[1:]} {label}"
                 figures.append(at_most(name + ": time", entry["seconds"] * 1e3, 1, unit=" ms"))
