@@ -46,7 +46,7 @@ int run_main(int argc, char** argv) {
   }
 
   const std::vector<std::string> arguments = command_arguments(argc, argv);
-  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front());
+  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front(), host::is_windows());
   const std::vector<std::string> args(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
   const CommandLine command_line = parse_command_line(args);
   if (command_line.action == CommandLine::Action::kHelp) {

@@ -79,6 +79,14 @@ def test_program_name_is_last_path_component(binary, tmp_path):
     assert result.stderr == b"usage: zc [-h] [-c CONFIG_FILE]\nzc: error: unrecognized arguments: --bogus\n"
 
 
+def test_backslash_is_part_of_the_program_name_on_linux(binary):
+    result = subprocess.run(["bash", "-c", f"exec -a 'C:\\x\\zc.exe' {binary} --bogus"], capture_output=True,
+                            stdin=subprocess.DEVNULL, timeout=30)
+    assert result.stderr == (b"usage: C:\\x\\zc.exe [-h] [-c CONFIG_FILE]\n"
+                             b"C:\\x\\zc.exe: error: unrecognized arguments: --bogus\n")
+    assert result.returncode == 2
+
+
 @pytest.mark.parametrize("args", [["-h"], [], ["--bogus", "x"], ["-c", "x.cfg"]], ids=str)
 def test_without_root_nothing_but_the_refusal(args):
     if subprocess.run(["which", "setpriv"], capture_output=True).returncode != 0:
