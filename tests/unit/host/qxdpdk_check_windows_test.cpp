@@ -56,12 +56,12 @@ TEST_F(QxcheckTool, SuccessRunsInTheServiceFolderAndShowsNothing) {
   EXPECT_EQ(std::filesystem::current_path(), start_);
 }
 
-TEST_F(QxcheckTool, FailureShowsTheToolsOutputThenTheMessage) {
+TEST_F(QxcheckTool, FailureShowsTheToolsOutputAsTextThenTheMessage) {
   tool_prints("NIC 0000:3b:00.0 not bound\r\nhugepages missing\r\n");
   const ScopedEnvironment status(L"ZELVO_FAKE_TOOL_STATUS", L"2");
   EXPECT_FALSE(run());
   EXPECT_EQ(out_.str(),
-            "NIC 0000:3b:00.0 not bound\r\nhugepages missing\r\n\n"
+            "NIC 0000:3b:00.0 not bound\nhugepages missing\n\n"
             "QXDPDK is not correctly configured on your system\n");
   EXPECT_EQ(std::filesystem::current_path(), start_);
 }
