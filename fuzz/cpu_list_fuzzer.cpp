@@ -17,8 +17,8 @@
 
 #include "console/byte_source.h"
 #include "console/console.h"
+#include "console/exit_status.h"
 #include "host/cpu_topology.h"
-#include "host/exit_status.h"
 #include "wizard/core_selection.h"
 
 namespace {

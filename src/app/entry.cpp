@@ -11,11 +11,11 @@
 #include "console/byte_source.h"
 #include "console/console.h"
 #include "console/console_setup.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/os.h"
 #include "host/privileges.h"
-#include "host/run_state.h"
 #include "host/startup.h"
+#include "run/run_state.h"
 
 namespace zelvo::app {
 namespace {
@@ -59,9 +59,9 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  host::RunState state(console);
+  run::RunState state(console);
   try {
-    host::load_host_facts(state);
+    host::load_host_facts(state.console, state.processors);
     if (command_line.config_file && !command_line.config_file->empty()) {
       state.result = run_config_file(state, *command_line.config_file);
     } else {

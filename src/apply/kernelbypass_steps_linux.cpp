@@ -40,7 +40,7 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
 // The steps that go through the package, up to the settings tool; the
 // Mellanox addresses of the selection are left in `mellanox` once known.
 // Returns the reason of a failure, or an empty text.
-std::string hand_over_to_package(host::RunState& state, const config::Section& zelvo_config,
+std::string hand_over_to_package(run::RunState& state, const config::Section& zelvo_config,
                                  std::vector<std::string>& mellanox, bool& applied) {
   const config::Value* nics = config::present_value(zelvo_config, "nics");
   if (nics == nullptr) return "no NICs are selected ('nics' is missing)";
@@ -59,7 +59,7 @@ std::string hand_over_to_package(host::RunState& state, const config::Section& z
 
 }  // namespace
 
-bool hand_over_kernelbypass_settings(host::RunState& state, const config::ConfigDict& config_dict,
+bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigDict& config_dict,
                                      const std::filesystem::path& service_folder) {
   console::Console& console = state.console;
   const config::Section& zelvo_config = *config_dict.find(config::kZelvoSection);

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "console/console.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
@@ -259,8 +259,8 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound) {
   return out.take();
 }
 
-TopologySource host_topology(host::RunState& state) {
-  return [&state] { return host::get_cpu_topology(state); };
+TopologySource host_topology(run::RunState& state) {
+  return [&state] { return host::get_cpu_topology(state.console, state.processors); };
 }
 
 std::optional<std::vector<int>> prompt_core_param(console::Console& console, const CoreParam& param,

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "host/cpu_topology.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 #include "wizard/core_map.h"
 #include "wizard/core_param.h"
 
@@ -56,7 +56,7 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound = kLar
 using TopologySource = std::function<std::optional<host::CpuTopology>()>;
 
 // The host's topology, read afresh at each call.
-TopologySource host_topology(host::RunState& state);
+TopologySource host_topology(run::RunState& state);
 
 // Asks for one core parameter over a freshly drawn core map until the answer
 // passes every check, adds the chosen CPUs to `reserved_cores` and returns

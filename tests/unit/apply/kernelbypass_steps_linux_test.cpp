@@ -50,7 +50,7 @@ struct StepsFixture : ::testing::Test {
   console::StringSource no_input{""};
   std::ostringstream out;
   console::Console console{no_input, out, true};
-  host::RunState state{console};
+  run::RunState state{console};
   FakePackage* package = nullptr;
   config::Section zelvo_config;
   StubPrograms stubs;

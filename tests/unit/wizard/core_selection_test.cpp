@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "wizard/core_test_support.h"
 
 namespace zelvo::wizard {

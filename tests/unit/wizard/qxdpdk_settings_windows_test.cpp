@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/files.h"
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"
@@ -50,7 +50,7 @@ class SettingsToolWindows : public ::testing::Test {
   console::StringSource input_{""};
   std::ostringstream out_;
   console::Console console_{input_, out_, false};
-  host::RunState state_{console_};
+  run::RunState state_{console_};
 };
 
 TEST_F(SettingsToolWindows, RunsTheToolInTheServiceFolderAndReadsItsSettings) {

@@ -1,9 +1,7 @@
-#include "host/qxdpdk_check.h"
+#include "host/qxcheck_tool.h"
 
 #include "console/captured_text.h"
 #include "host/process.h"
-#include "host/qxcheck_tool.h"
-#include "host/service_dir.h"
 #include "host/utf8_path.h"
 
 namespace zelvo::host {
@@ -50,7 +48,5 @@ bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& se
   }
   return true;
 }
-
-bool check_qxdpdk(RunState& state) { return run_qxcheck_tool(state.console, get_norq_path(state.console)); }
 
 }  // namespace zelvo::host
