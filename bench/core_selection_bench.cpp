@@ -1,5 +1,5 @@
-// The worst answers a core question can get: a prefix item with an
-// eleven-digit bound, and a list of 10,000 items. Each benchmark also
+// The worst answers a core question can get: a prefix item and a range with
+// an eleven-digit bound, and a list of 10,000 items. Each benchmark also
 // reports the bytes allocated by one call and the most alive at once.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@ namespace {
 using zelvo::bench::AllocationProbe;
 
 const std::string kHugePrefix = "<99999999999";
+const std::string kHugeRange = "0-99999999999";
 
 std::string ten_thousand_items() {
   std::string text;
@@ -23,7 +24,7 @@ std::string ten_thousand_items() {
 
 const std::string& answer_for(int which) {
   static const std::string items = ten_thousand_items();
-  return which == 0 ? kHugePrefix : items;
+  return which == 0 ? kHugePrefix : which == 1 ? items : kHugeRange;
 }
 
 void report_allocations(benchmark::State& state, const zelvo::bench::AllocationFigures& figures) {
@@ -79,8 +80,8 @@ void BM_PromptCoreParam(benchmark::State& state) {
   for (auto _ : state) ask_once(answer, topology);
 }
 
-// Argument 0: "<99999999999"; 1: 10,000 comma-separated items.
-BENCHMARK(BM_ParseIntRange)->ArgName("answer")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PromptCoreParam)->ArgName("answer")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Argument 0: "<99999999999"; 1: 10,000 comma-separated items; 2: "0-99999999999".
+BENCHMARK(BM_ParseIntRange)->ArgName("answer")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PromptCoreParam)->ArgName("answer")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -191,13 +191,43 @@ class Run:
         figures.append(at_most("5. topology scan / reading its 512 files", scan / files, 2,
                                detail=f"{ms(scan)} vs {ms(files)}"))
         for function in ("ParseIntRange", "PromptCoreParam"):
-            for arg, label in ((0, "<99999999999"), (1, "10,000 items")):
+            for arg, label in ((0, "<99999999999"), (1, "10,000 items"), (2, "0-99999999999")):
                 entry = medians[f"BM_{function}/answer:{arg}"]
                 name = f"6. {function[0].lower()}{function[1:]} {label}"
                 figures.append(at_most(name + ": time", entry["seconds"] * 1e3, 1, unit=" ms"))
                 figures.append(at_most(name + ": peak", entry["peak_bytes"] / 2**20, 1, unit=" MiB",
                                        detail=f"{entry['allocated_bytes'] / 2**20:.2f} MiB allocated in all"))
         return figures
+
+
+class LiteralFigures:
+    """Figure 7: integer literals of 200,000 digits read by config_dump, the
+    developer tool that prints what the configuration reader made of a file,
+    as whole processes timed by hyperfine."""
+
+    DIGITS = 200_000
+
+    def __init__(self, run):
+        self.run = run
+        self.config_dump = run.build / "tests" / "config_dump"
+
+    def literal_file(self, name, first, rest):
+        path = self.run.root / f"{name}.cfg"
+        digits = "".join(rest[(7 * i + 3) % len(rest)] for i in range(self.DIGITS - 1))
+        path.write_text(f"[s]\nv = {first}{digits}\n")
+        return path
+
+    def figures(self):
+        hex_file = self.literal_file("hex_literal", "0xf", "0123456789abcdef")
+        decimal_file = self.literal_file("decimal_literal", "9", "0123456789")
+        export = self.run.root / "hyperfine-literals.json"
+        runs = "5" if self.run.quick else "15"
+        subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "2", "--runs", runs,
+                        "--export-json", str(export), f"{self.config_dump} {hex_file}",
+                        f"{self.config_dump} {decimal_file}"], check=True, stdout=subprocess.DEVNULL)
+        hex_time, decimal_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
+        return [at_most("7. 200,000-digit hex / decimal literal, config_dump", hex_time / decimal_time, 10,
+                        detail=f"{ms(hex_time)} vs {ms(decimal_time)}")]
 
 
 def markdown(figures):
@@ -219,7 +249,7 @@ def main():
     run = Run(args.build, args.quick)
     figures = []
     try:
-        for part in (run.startup, run.in_process, run.xml):
+        for part in (run.startup, run.in_process, run.xml, LiteralFigures(run).figures):
             new = part()
             for figure in new:
                 print(figure.line(), flush=True)

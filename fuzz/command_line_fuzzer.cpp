@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args(words.begin() + 1, words.end());
   const CommandLine parsed = zelvo::app::parse_command_line(args);
   check(args, parsed);
-  const std::string program = zelvo::app::program_name(words.front());
+  const std::string program = zelvo::app::program_name(words.front(), size % 2 == 1);
+  if (program.find('/') != std::string::npos) std::abort();
   const std::string shown = parsed.action == CommandLine::Action::kHelp ? zelvo::app::help_text(program)
                                                                          : zelvo::app::error_text(program, parsed.error);
   if (shown.rfind("usage: " + program + " [-h] [-c CONFIG_FILE]\n", 0) != 0) std::abort();

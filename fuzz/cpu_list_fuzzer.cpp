@@ -17,8 +17,8 @@
 
 #include "console/byte_source.h"
 #include "console/console.h"
+#include "console/exit_status.h"
 #include "host/cpu_topology.h"
-#include "host/exit_status.h"
 #include "wizard/core_selection.h"
 
 namespace {
@@ -42,9 +42,9 @@ zelvo::host::CpuTopology two_sockets() {
 
 void check_list(std::string_view line, long long bound) {
   const zelvo::wizard::CoreSelection selection = zelvo::wizard::parse_int_range(line, bound);
-  if (selection.beyond_bound) return;
+  if (selection.beyond_bound || selection.cut) return;
   const zelvo::wizard::CoreSelection quoted = zelvo::wizard::parse_int_range(selection.items, bound);
-  if (quoted.numbers != selection.numbers || quoted.items != selection.items) std::abort();
+  if (quoted.numbers() != selection.numbers() || quoted.items != selection.items) std::abort();
 }
 
 void check_answer(const std::vector<int>& cores, const zelvo::wizard::ReservedCores& before,

@@ -116,8 +116,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string program_name(std::string_view argv0) {
-  const std::size_t slash = argv0.find_last_of("/\\");
+std::string program_name(std::string_view argv0, bool windows) {
+  // A backslash separates path components on Windows only; elsewhere it is
+  // a character of the name.
+  const std::size_t slash = argv0.find_last_of(windows ? "/\\" : "/");
   return std::string(slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1));
 }
 

@@ -22,8 +22,9 @@ struct CommandLine {
 // unambiguous prefix, "--opt=value", "-cVALUE", the last -c counting.
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
-// The last path component of the name the program was started under.
-std::string program_name(std::string_view argv0);
+// The last path component of the name the program was started under; a
+// backslash separates components only when `windows`.
+std::string program_name(std::string_view argv0, bool windows);
 
 // "usage: {program} [-h] [-c CONFIG_FILE]" and a line break.
 std::string usage_text(std::string_view program);

@@ -11,13 +11,26 @@
 #include "console/byte_source.h"
 #include "console/console.h"
 #include "console/console_setup.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/os.h"
 #include "host/privileges.h"
-#include "host/run_state.h"
 #include "host/startup.h"
+#include "run/run_state.h"
 
 namespace zelvo::app {
+namespace {
+
+// The status of a run whose output is complete. Messages that never reached
+// the standard output (a full disk, a closed terminal) make a successful run
+// a failed one: the operator did not learn what happened.
+int finished(console::Console& console, std::string_view program, int status) {
+  console.flush();
+  if (console.out.good() || status != kExitSuccess) return status;
+  std::cerr << program << ": error: cannot write to standard output\n" << std::flush;
+  return kExitFailure;
+}
+
+}  // namespace
 
 int run_main(int argc, char** argv) {
   console::prepare_console();
@@ -33,13 +46,12 @@ int run_main(int argc, char** argv) {
   }
 
   const std::vector<std::string> arguments = command_arguments(argc, argv);
-  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front());
+  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front(), host::is_windows());
   const std::vector<std::string> args(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
   const CommandLine command_line = parse_command_line(args);
   if (command_line.action == CommandLine::Action::kHelp) {
     console.write(help_text(program));
-    console.flush();
-    return kExitSuccess;
+    return finished(console, program, kExitSuccess);
   }
   if (command_line.action == CommandLine::Action::kError) {
     console.flush();
@@ -47,9 +59,9 @@ int run_main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  host::RunState state(console);
+  run::RunState state(console);
   try {
-    host::load_host_facts(state);
+    host::load_host_facts(state.console, state.processors);
     if (command_line.config_file && !command_line.config_file->empty()) {
       state.result = run_config_file(state, *command_line.config_file);
     } else {
@@ -69,7 +81,7 @@ int run_main(int argc, char** argv) {
   // A signal that came while no answer was awaited let the work finish
   // (files are replaced whole), but the run still ends as interrupted.
   if (const int signal_number = console::pending_interrupt()) return 128 + signal_number;
-  return state.result ? kExitSuccess : kExitFailure;
+  return finished(console, program, state.result ? kExitSuccess : kExitFailure);
 }
 
 }  // namespace zelvo::app

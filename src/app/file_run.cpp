@@ -5,7 +5,7 @@
 
 namespace zelvo::app {
 
-bool run_config_file(host::RunState& state, const std::string& path) {
+bool run_config_file(run::RunState& state, const std::string& path) {
   const auto config_dict = config::read_config_file(state.console, path);
   if (!config_dict) return false;
   return apply::apply_config(state, *config_dict);

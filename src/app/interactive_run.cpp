@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kDefaultFileName = "zelvo_config.cfg";
 }
 
-void run_interactive(host::RunState& state) {
+void run_interactive(run::RunState& state) {
   console::Console& console = state.console;
   const config::ConfigDict config_dict = wizard::wizard_config(state);
 

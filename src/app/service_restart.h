@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvo::app {
 
@@ -26,6 +26,6 @@ void wait_until_service_stopped(console::Console& console, const std::function<s
 // service, per OS and mode. Failures of the commands themselves are not
 // reported; a command that cannot be started at all gives one error line and
 // leaves the run's result as it was.
-void restart_service_or_reboot(host::RunState& state);
+void restart_service_or_reboot(run::RunState& state);
 
 }  // namespace zelvo::app

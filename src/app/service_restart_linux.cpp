@@ -4,7 +4,7 @@
 
 namespace zelvo::app {
 
-void restart_service_or_reboot(host::RunState& state) {
+void restart_service_or_reboot(run::RunState& state) {
   std::vector<std::string> command;
   if (state.dpdk_mode) {
     state.console.line("System will reboot...");

@@ -4,6 +4,6 @@
 
 namespace zelvo::app {
 
-void restart_service_or_reboot(host::RunState& state) { state.console.line(host::kOsNotSupported); }
+void restart_service_or_reboot(run::RunState& state) { state.console.line(host::kOsNotSupported); }
 
 }  // namespace zelvo::app

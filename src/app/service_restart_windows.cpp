@@ -27,7 +27,7 @@ std::string run_sc(const char* verb, const host::ProcessOptions& options) {
 
 }  // namespace
 
-void restart_service_or_reboot(host::RunState& state) {
+void restart_service_or_reboot(run::RunState& state) {
   const host::ProcessOptions quiet{host::Output::kDiscard, host::Output::kDiscard};
   try {
     run_sc("stop", quiet);

@@ -10,9 +10,9 @@
 #include "host/file_view.h"
 #include "host/files.h"
 #include "host/os.h"
-#include "host/qxdpdk_check.h"
 #include "host/service_dir.h"
 #include "host/utf8_path.h"
+#include "run/qxdpdk_check.h"
 
 namespace zelvo::apply {
 namespace {
@@ -32,9 +32,13 @@ const config::Section* checked_zelvo_config(const config::ConfigDict& config_dic
     console::print_error(console, "ZELVO mode cannot be found in config");
     return nullptr;
   }
-  if (const std::optional<std::string> problem = check_core_lists(*zelvo_config)) {
-    console::print_error(console, *problem);
-    return nullptr;
+  // Refused before anything is written: a file no XML parser can read
+  // would stop the service.
+  for (const auto& problem : {check_core_lists(*zelvo_config), check_xml_values(*zelvo_config)}) {
+    if (problem) {
+      console::print_error(console, *problem);
+      return nullptr;
+    }
   }
   return zelvo_config;
 }
@@ -70,12 +74,12 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
 
 }  // namespace
 
-bool apply_config_with(host::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host) {
+bool apply_config_with(run::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host) {
   console::Console& console = state.console;
   const config::Section* zelvo_config = checked_zelvo_config(config_dict, console);
   if (zelvo_config == nullptr) return false;
   const bool dpdk = config::is_true(*config::present_value(*zelvo_config, "dpdk_mode"));
-  if (dpdk && !host::check_qxdpdk(state)) return false;
+  if (dpdk && !run::check_qxdpdk(state)) return false;
 
   const std::filesystem::path folder = on_host.service_folder();
   if (!write_norqconfig(folder, *zelvo_config, dpdk, on_host.windows, console)) return false;
@@ -90,7 +94,7 @@ bool apply_config_with(host::RunState& state, const config::ConfigDict& config_d
   return result;
 }
 
-bool apply_config(host::RunState& state, const config::ConfigDict& config_dict) {
+bool apply_config(run::RunState& state, const config::ConfigDict& config_dict) {
   const ApplyHost real_host{[&state] { return host::get_norq_path(state.console); }, host::is_windows()};
   return apply_config_with(state, config_dict, real_host);
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "config/config_dict.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvo::apply {
 
@@ -13,7 +13,7 @@ namespace zelvo::apply {
 // kernel-bypass settings to the package. Prints every message itself,
 // ending with the closing line unless it stopped before writing anything;
 // returns true on success.
-bool apply_config(host::RunState& state, const config::ConfigDict& config_dict);
+bool apply_config(run::RunState& state, const config::ConfigDict& config_dict);
 
 // What the application asks of the host, so that tests can place the
 // service folder anywhere and choose the OS's conventions.
@@ -23,6 +23,6 @@ struct ApplyHost {
   bool windows = false;
 };
 
-bool apply_config_with(host::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host);
+bool apply_config_with(run::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host);
 
 }  // namespace zelvo::apply

@@ -27,8 +27,9 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
                            console::Console& console, bool& applied) {
   const host::Result<std::filesystem::path> settings_file = host::create_private_temp_file("qxconfig_");
   if (!settings_file) return "cannot create a temporary file: " + settings_file.error().message;
-  // The package reports its own failure; the settings tool then finds out.
-  package.save_config(request, settings_file.value().string());
+  // The package has printed why its call failed; the settings tool must not
+  // run on a file it may have left empty or half written.
+  if (!package.save_config(request, settings_file.value().string())) return "the package's save_config call failed";
   console.flush();
   const std::string program = "qxconfig_apply.py";
   applied = true;
@@ -39,7 +40,7 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
 // The steps that go through the package, up to the settings tool; the
 // Mellanox addresses of the selection are left in `mellanox` once known.
 // Returns the reason of a failure, or an empty text.
-std::string hand_over_to_package(host::RunState& state, const config::Section& zelvo_config,
+std::string hand_over_to_package(run::RunState& state, const config::Section& zelvo_config,
                                  std::vector<std::string>& mellanox, bool& applied) {
   const config::Value* nics = config::present_value(zelvo_config, "nics");
   if (nics == nullptr) return "no NICs are selected ('nics' is missing)";
@@ -58,7 +59,7 @@ std::string hand_over_to_package(host::RunState& state, const config::Section& z
 
 }  // namespace
 
-bool hand_over_kernelbypass_settings(host::RunState& state, const config::ConfigDict& config_dict,
+bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigDict& config_dict,
                                      const std::filesystem::path& service_folder) {
   console::Console& console = state.console;
   const config::Section& zelvo_config = *config_dict.find(config::kZelvoSection);

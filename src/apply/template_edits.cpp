@@ -1,5 +1,7 @@
 #include "apply/template_edits.h"
 
+#include "apply/xml_characters.h"
+
 namespace zelvo::apply {
 namespace {
 
@@ -148,6 +150,33 @@ std::optional<std::string> check_core_lists(const config::Section& zelvo_config)
     if (value != nullptr && !value->is_sequence()) {
       return std::string("The value of '") + key + "' must be a list of cores, not " + config::text_form(*value);
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_xml_values(const config::Section& zelvo_config) {
+  // The values as the edits add them: a core list item by item, any other
+  // value whole, the PTP values only when PTP is used.
+  auto refused = [&](const char* key, bool item_by_item) -> std::optional<std::string> {
+    const config::Value* value = config::present_value(zelvo_config, key);
+    if (value == nullptr) return std::nullopt;
+    const std::vector<config::Value> added =
+        item_by_item && value->is_sequence() ? value->items : std::vector<config::Value>{*value};
+    for (const config::Value& item : added) {
+      if (const auto code = first_character_xml_forbids(config::text_form(item))) {
+        return std::string("The value of '") + key + "' cannot be written to XML: character " + character_name(*code);
+      }
+    }
+    return std::nullopt;
+  };
+  for (const EditRow& row : kEditRows) {
+    if (row.added == Added::kMode) continue;
+    if (auto message = refused(row.key, row.added == Added::kList)) return message;
+  }
+  const config::Value* use_ptp = config::present_value(zelvo_config, "use_ptp");
+  if (use_ptp == nullptr || !config::is_true(*use_ptp)) return std::nullopt;
+  for (const PtpRow& row : kPtpRows) {
+    if (auto message = refused(row.key, false)) return message;
   }
   return std::nullopt;
 }

@@ -33,6 +33,11 @@ inline constexpr const char* kCoreListKeys[] = {"conductor_cores", "virtual_inte
 // a tuple, or no value when the record is fit for the edits.
 std::optional<std::string> check_core_lists(const config::Section& zelvo_config);
 
+// The error message for the first value that the edits would write into
+// the XML file and that holds a character XML cannot hold, naming the key
+// and the character; no value when every such value can be written.
+std::optional<std::string> check_xml_values(const config::Section& zelvo_config);
+
 // The cores taken from the service's scheduling: the conductor cores, the
 // virtual-interface polling core and the main core, in that order, for
 // those keys that have a value; repeats stay.

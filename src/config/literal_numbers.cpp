@@ -1,5 +1,7 @@
 #include "config/literal_numbers.h"
 
+#include "config/radix_conversion.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -49,27 +51,6 @@ std::string without_underscores(std::string_view spelling) {
   out.reserve(spelling.size());
   for (const char c : spelling) {
     if (c != '_') out += c;
-  }
-  return out;
-}
-
-// Decimal digits of a number given in base 16, 8 or 2, through base-1e9 limbs.
-std::string to_decimal(std::string_view digits, int base) {
-  constexpr unsigned long long kLimb = 1000000000ULL;
-  std::vector<unsigned long long> limbs{0};  // least significant first
-  for (const char c : digits) {
-    unsigned long long carry = static_cast<unsigned long long>(digit_value(c));
-    for (auto& limb : limbs) {
-      const unsigned long long product = limb * static_cast<unsigned long long>(base) + carry;
-      limb = product % kLimb;
-      carry = product / kLimb;
-    }
-    if (carry != 0) limbs.push_back(carry);
-  }
-  std::string out = std::to_string(limbs.back());
-  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
-    const std::string part = std::to_string(limbs[i]);
-    out += std::string(9 - part.size(), '0') + part;
   }
   return out;
 }
@@ -150,7 +131,7 @@ void number_value(std::string_view spelling, Value& out) {
     const char marker = static_cast<char>(clean[1] | 0x20);
     const int base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 0;
     if (base != 0) {
-      out.set_integer(Integer::from_decimal(false, to_decimal(clean.substr(2), base)));
+      out.set_integer(Integer::from_decimal(false, digits_in_decimal(clean.substr(2), base)));
       return;
     }
   }

@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include "console/colour.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::console {
 

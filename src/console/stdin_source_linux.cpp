@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "console/byte_source.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::console {
 namespace {

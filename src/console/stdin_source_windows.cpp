@@ -2,7 +2,7 @@
 #include <io.h>
 
 #include "console/byte_source.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::console {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::host {
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
 #include "host/error.h"
 #include "host/processor_record.h"
-#include "host/run_state.h"
 
 namespace zelvo::host {
 
@@ -69,6 +69,6 @@ CpuTopology topology_or_exit(console::Console& console, Result<CpuTopology> topo
 // records fetched at start-up). A topology that cannot be read is reported
 // with an error line and ends the run with status 1; an unsupported host
 // prints "Os not supported" and gives no value.
-std::optional<CpuTopology> get_cpu_topology(RunState& state);
+std::optional<CpuTopology> get_cpu_topology(console::Console& console, const std::vector<ProcessorRecord>& processors);
 
 }  // namespace zelvo::host

@@ -106,8 +106,8 @@ Result<CpuTopology> read_cpu_topology_linux(const std::filesystem::path& root) {
   return topology;
 }
 
-std::optional<CpuTopology> get_cpu_topology(RunState& state) {
-  return topology_or_exit(state.console, read_cpu_topology_linux(kLinuxCpuRoot));
+std::optional<CpuTopology> get_cpu_topology(console::Console& console, const std::vector<ProcessorRecord>&) {
+  return topology_or_exit(console, read_cpu_topology_linux(kLinuxCpuRoot));
 }
 
 }  // namespace zelvo::host

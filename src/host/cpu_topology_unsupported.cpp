@@ -4,8 +4,8 @@
 
 namespace zelvo::host {
 
-std::optional<CpuTopology> get_cpu_topology(RunState& state) {
-  state.console.line(kOsNotSupported);
+std::optional<CpuTopology> get_cpu_topology(console::Console& console, const std::vector<ProcessorRecord>&) {
+  console.line(kOsNotSupported);
   return std::nullopt;
 }
 

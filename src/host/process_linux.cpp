@@ -47,25 +47,28 @@ class Pipe {
 };
 
 // Reads both captured streams to their end without letting either fill up.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// Returns 0, or the error number of a failed read: the output is then not whole.
+int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   char buffer[65536];
   for (;;) {
     int open_count = 0;
     for (const auto& fd : fds) open_count += fd.fd >= 0 ? 1 : 0;
-    if (open_count == 0) return;
+    if (open_count == 0) return 0;
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || fds[k].revents == 0) continue;
       const ssize_t count = ::read(fds[k].fd, buffer, sizeof buffer);
       if (count > 0) {
         sinks[k]->append(buffer, static_cast<std::size_t>(count));
-      } else if (count == 0 || errno != EINTR) {
+      } else if (count == 0) {
         fds[k].fd = -1;
+      } else if (errno != EINTR) {
+        return errno;
       }
     }
   }
@@ -108,19 +111,20 @@ Result<ProcessResult> run_program(const std::vector<std::string>& argv, const Pr
   }
 
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  if (const int error = posix_spawn_file_actions_init(&actions); error != 0) {
+    return Error{argv[0] + ": " + std::strerror(error), error};
+  }
+  // A stream that cannot be routed as asked would reach the console instead.
   auto route = [&](Output how, const Pipe& pipe, int target) {
-    if (how == Output::kCapture) {
-      posix_spawn_file_actions_adddup2(&actions, pipe.write_end(), target);
-    } else if (how == Output::kDiscard) {
-      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
-    }
+    if (how == Output::kCapture) return posix_spawn_file_actions_adddup2(&actions, pipe.write_end(), target);
+    if (how == Output::kDiscard) return posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+    return 0;
   };
-  route(options.out, out_pipe, STDOUT_FILENO);
-  route(options.err, err_pipe, STDERR_FILENO);
+  int spawn_error = route(options.out, out_pipe, STDOUT_FILENO);
+  if (spawn_error == 0) spawn_error = route(options.err, err_pipe, STDERR_FILENO);
 
   pid_t pid = 0;
-  const int spawn_error = spawn_with_default_signals(pid, *program, &actions, argv);
+  if (spawn_error == 0) spawn_error = spawn_with_default_signals(pid, *program, &actions, argv);
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error != 0) {
     return Error{argv[0] + ": " + std::strerror(spawn_error), spawn_error};
@@ -129,11 +133,17 @@ Result<ProcessResult> run_program(const std::vector<std::string>& argv, const Pr
   out_pipe.close_write();
   err_pipe.close_write();
   ProcessResult result;
-  drain(out_pipe.read_end(), err_pipe.read_end(), result.out, result.err);
+  const int read_error = drain(out_pipe.read_end(), err_pipe.read_end(), result.out, result.err);
+  // The child is waited for in every case; a broken capture still fails the run.
+  out_pipe.close_both();
+  err_pipe.close_both();
 
   int wait_status = 0;
   while (::waitpid(pid, &wait_status, 0) < 0) {
     if (errno != EINTR) return Error{argv[0] + ": " + std::strerror(errno), errno};
+  }
+  if (read_error != 0) {
+    return Error{argv[0] + ": cannot read its output: " + std::strerror(read_error), read_error};
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;

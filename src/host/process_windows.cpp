@@ -113,10 +113,19 @@ Status prepare_output(Output how, DWORD standard, Handle& child_side, Handle& re
   return ok_status();
 }
 
-void read_all(HANDLE pipe, std::string& sink) {
+// Reads a pipe to its end. Returns ERROR_SUCCESS, or the error of a failed
+// read: the output is then not whole.
+DWORD read_all(HANDLE pipe, std::string& sink) {
   char buffer[65536];
-  DWORD count = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) sink.append(buffer, count);
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(pipe, buffer, sizeof buffer, &count, nullptr)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_BROKEN_PIPE ? ERROR_SUCCESS : error;  // the writer is gone: the end
+    }
+    if (count == 0) return ERROR_SUCCESS;
+    sink.append(buffer, count);
+  }
 }
 
 // Starts `application` with the whole `command_line`, routes its streams as
@@ -159,12 +168,19 @@ Result<ProcessResult> run_child(const std::wstring& application, const std::stri
   child_err.reset();
 
   ProcessResult result;
+  DWORD err_read = ERROR_SUCCESS;
+  DWORD out_read = ERROR_SUCCESS;
   std::thread err_drain;
-  if (err_reader.get() != nullptr) err_drain = std::thread(read_all, err_reader.get(), std::ref(result.err));
-  if (out_reader.get() != nullptr) read_all(out_reader.get(), result.out);
+  if (err_reader.get() != nullptr) {
+    err_drain = std::thread([&] { err_read = read_all(err_reader.get(), result.err); });
+  }
+  if (out_reader.get() != nullptr) out_read = read_all(out_reader.get(), result.out);
   if (err_drain.joinable()) err_drain.join();
 
-  WaitForSingleObject(process.get(), INFINITE);
+  // Without a finished wait the exit code would read as "still active".
+  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return windows_error(name, GetLastError());
+  if (out_read != ERROR_SUCCESS) return windows_error(name + ": cannot read its output", out_read);
+  if (err_read != ERROR_SUCCESS) return windows_error(name + ": cannot read its output", err_read);
   DWORD exit_code = 0;
   if (!GetExitCodeProcess(process.get(), &exit_code)) return windows_error(name, GetLastError());
   result.status = static_cast<int>(exit_code);

@@ -1,4 +1,4 @@
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/os.h"
 #include "host/service_dir.h"
 

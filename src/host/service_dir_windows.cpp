@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/install_registry.h"
 #include "host/service_dir.h"
 #include "host/utf8_path.h"

@@ -2,6 +2,6 @@
 
 namespace zelvo::host {
 
-void load_host_facts(RunState&) {}
+void load_host_facts(console::Console&, std::vector<ProcessorRecord>&) {}
 
 }  // namespace zelvo::host

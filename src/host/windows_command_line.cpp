@@ -2,8 +2,12 @@
 
 namespace zelvo::host {
 
-std::string quote_windows_argument(std::string_view argument) {
-  const bool enclose = argument.empty() || argument.find_first_of(" \t") != std::string_view::npos;
+namespace {
+
+// The argument quoted for the argument parser, enclosed in double quotes
+// when empty or when it holds one of `enclose_for`.
+std::string quote_argument(std::string_view argument, std::string_view enclose_for) {
+  const bool enclose = argument.empty() || argument.find_first_of(enclose_for) != std::string_view::npos;
   std::string quoted;
   quoted.reserve(argument.size() + 2);
   if (enclose) quoted += '"';
@@ -28,6 +32,12 @@ std::string quote_windows_argument(std::string_view argument) {
   if (enclose) quoted += '"';
   return quoted;
 }
+
+}  // namespace
+
+std::string quote_windows_argument(std::string_view argument) { return quote_argument(argument, " \t"); }
+
+std::string quote_shell_argument(std::string_view argument) { return quote_argument(argument, " \t&|<>^()"); }
 
 std::string join_windows_command_line(const std::vector<std::string>& argv) {
   std::string line;

@@ -13,6 +13,11 @@ namespace zelvo::host {
 // closing quote) doubled. Other backslashes stay as they are.
 std::string quote_windows_argument(std::string_view argument);
 
+// One argument for a command line that the Windows command shell reads:
+// quoted as above, and also enclosed in double quotes when it holds a
+// character the shell would act on outside them (& | < > ^ ( )).
+std::string quote_shell_argument(std::string_view argument);
+
 // The Windows command line for running `argv`: each argument quoted as above,
 // separated by single blanks.
 std::string join_windows_command_line(const std::vector<std::string>& argv);

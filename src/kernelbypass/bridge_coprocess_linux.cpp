@@ -126,12 +126,12 @@ host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& pro
   if (child_out < 0) return fail("cannot create a pipe", dup_error);
 
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, child_in, kRequestFd);
-  posix_spawn_file_actions_adddup2(&actions, child_out, kReplyFd);
+  if (const int error = posix_spawn_file_actions_init(&actions); error != 0) return fail(program, error);
+  int spawn_error = posix_spawn_file_actions_adddup2(&actions, child_in, kRequestFd);
+  if (spawn_error == 0) spawn_error = posix_spawn_file_actions_adddup2(&actions, child_out, kReplyFd);
 
   pid_t pid = 0;
-  const int spawn_error = host::spawn_with_default_signals(pid, program, &actions, argv);
+  if (spawn_error == 0) spawn_error = host::spawn_with_default_signals(pid, program, &actions, argv);
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error != 0) return fail(program, spawn_error);
   close_fd(child_in);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/process.h"
 #include "kernelbypass/bridge_coprocess.h"
 #include "kernelbypass/bridge_package.h"

@@ -1,6 +1,6 @@
 #include "kernelbypass/bridge_package.h"
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "kernelbypass/bridge_protocol.h"
 
 namespace zelvo::kernelbypass {

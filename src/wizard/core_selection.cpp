@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
 
 #include "console/console.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
-
-// Any further numbers a range may show past the host's last CPU, so that a
-// near miss is quoted in full and a far one stays one short line.
-constexpr long long kShownBeyondHost = 16;
 
 std::string_view trim_blanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n\f\v";
@@ -49,20 +46,25 @@ std::optional<Decimal> read_decimal(std::string_view text) {
 class SelectionBuilder {
  public:
   void number(long long value) {
-    selection_.numbers.push_back(value);
-    char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-    item(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+    selection_.spans.emplace_back(value, value);
+    quote(value);
+  }
+  // The numbers from `first` to `last`, both within the reading bound.
+  void range(long long first, long long last) {
+    selection_.spans.emplace_back(first, last);
+    for (long long n = first; n <= last && !selection_.cut; ++n) quote(n);
   }
   // A number too long to hold: only its text is kept.
   void long_number(std::string_view sign, std::string_view digits) {
     selection_.beyond_bound = true;
+    if (!room()) return;
+    ++quoted_;
     item(sign);
     selection_.items += digits;
   }
   void cut() {
     selection_.beyond_bound = true;
-    item("...");
+    if (!selection_.cut) item("...");
   }
   void decimal(const Decimal& d) {
     if (d.fits()) {
@@ -74,11 +76,28 @@ class SelectionBuilder {
   CoreSelection take() { return std::move(selection_); }
 
  private:
+  // Whether the list text may take one more number; past the limit it ends
+  // with "..." once.
+  bool room() {
+    if (selection_.cut) return false;
+    if (quoted_ < kQuotedNumbersLimit) return true;
+    item("...");
+    selection_.cut = true;
+    return false;
+  }
+  void quote(long long value) {
+    if (!room()) return;
+    ++quoted_;
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    item(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  }
   void item(std::string_view text) {
     if (!selection_.items.empty()) selection_.items += ", ";
     selection_.items += text;
   }
   CoreSelection selection_;
+  std::size_t quoted_ = 0;
 };
 
 void add_range(SelectionBuilder& out, const Decimal& start, const Decimal& end, long long bound) {
@@ -88,8 +107,7 @@ void add_range(SelectionBuilder& out, const Decimal& start, const Decimal& end, 
     if (start < end) out.cut();
     return;
   }
-  const long long last = end.above(bound) ? bound : end.value();
-  for (long long n = start.value(); n <= last; ++n) out.number(n);
+  out.range(start.value(), end.above(bound) ? bound : end.value());
   if (end.above(bound)) out.cut();
 }
 
@@ -144,7 +162,7 @@ std::optional<CoreSelection> ask_selection(console::Console& console, bool multi
     console.line("Please enter logical cores ID(s) " + offer.range_text());
     const std::string answer =
         console.ask("You can select multiple logical cores in a comma-separated list of ids or ranges: ");
-    return parse_int_range(answer, offer.logical - 1 + kShownBeyondHost);
+    return parse_int_range(answer);
   }
   const std::string answer = console.ask("Please enter a logical core ID " + offer.range_text() + " : ");
   std::optional<CoreSelection> selection = read_single_core(answer);
@@ -152,20 +170,28 @@ std::optional<CoreSelection> ask_selection(console::Console& console, bool multi
   return selection;
 }
 
+bool any_span(const CoreSelection& selection, const std::function<bool(long long, long long)>& test) {
+  return std::any_of(selection.spans.begin(), selection.spans.end(),
+                     [&](const auto& span) { return test(span.first, span.second); });
+}
+
 // Why the selection cannot be taken, or no value when it can.
 std::optional<std::string> refusal_of(const CoreSelection& selection, const CoreParam& param,
                                       const ReservedCores& reserved_cores, bool forbid_core_0, const Offer& offer) {
-  const auto& numbers = selection.numbers;
   if (param.required && selection.empty()) return "please select at least 1 core";
   if (selection.beyond_bound ||
-      std::any_of(numbers.begin(), numbers.end(), [&](long long n) { return n < 0 || n >= offer.logical; })) {
+      any_span(selection, [&](long long first, long long last) { return first < 0 || last >= offer.logical; })) {
     return "select logical core IDs from " + std::to_string(offer.first) + " to " + std::to_string(offer.logical - 1);
   }
-  if (forbid_core_0 && param.key != "forbidden_cores" && std::find(numbers.begin(), numbers.end(), 0) != numbers.end()) {
+  if (forbid_core_0 && param.key != "forbidden_cores" &&
+      any_span(selection, [](long long first, long long) { return first == 0; })) {
     return "you cannot select logical core ID 0";
   }
-  if (std::any_of(numbers.begin(), numbers.end(),
-                  [&](long long n) { return reserved_cores.count(static_cast<int>(n)) != 0; })) {
+  // Every span lies within the host's CPUs here.
+  if (any_span(selection, [&](long long first, long long last) {
+        const auto reserved = reserved_cores.lower_bound(static_cast<int>(first));
+        return reserved != reserved_cores.end() && *reserved <= last;
+      })) {
     return "you cannot select already reserved logical core IDs";
   }
   return std::nullopt;
@@ -180,12 +206,22 @@ std::string list_text(const std::vector<int>& cores) {
   return text + "]";
 }
 
-std::vector<int> accept(console::Console& console, const CoreSelection& selection, ReservedCores& reserved_cores) {
+// The chosen CPUs once, ascending. The spans are merged first, so however
+// often a range was typed, each CPU costs one step.
+std::vector<int> distinct_cores(const CoreSelection& selection) {
+  std::vector<std::pair<long long, long long>> spans = selection.spans;
+  std::sort(spans.begin(), spans.end());
   std::vector<int> cores;
-  cores.reserve(selection.numbers.size());
-  for (const long long n : selection.numbers) cores.push_back(static_cast<int>(n));
-  std::sort(cores.begin(), cores.end());
-  cores.erase(std::unique(cores.begin(), cores.end()), cores.end());
+  long long next = std::numeric_limits<long long>::min();  // the lowest number not yet taken
+  for (const auto& [first, last] : spans) {
+    for (long long n = std::max(first, next); n <= last; ++n) cores.push_back(static_cast<int>(n));
+    next = std::max(next, last + 1);
+  }
+  return cores;
+}
+
+std::vector<int> accept(console::Console& console, const CoreSelection& selection, ReservedCores& reserved_cores) {
+  std::vector<int> cores = distinct_cores(selection);
   console.line("You have selected " + std::to_string(cores.size()) + " logical core" + (cores.size() > 1 ? "s" : "") +
                ": " + list_text(cores));
   reserved_cores.insert(cores.begin(), cores.end());
@@ -204,6 +240,14 @@ host::CpuTopology topology_to_offer(console::Console& console, const TopologySou
 
 }  // namespace
 
+std::vector<long long> CoreSelection::numbers() const {
+  std::vector<long long> all;
+  for (const auto& [first, last] : spans) {
+    for (long long n = first; n <= last; ++n) all.push_back(n);
+  }
+  return all;
+}
+
 CoreSelection parse_int_range(std::string_view int_range, long long bound) {
   SelectionBuilder out;
   while (true) {
@@ -215,8 +259,8 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound) {
   return out.take();
 }
 
-TopologySource host_topology(host::RunState& state) {
-  return [&state] { return host::get_cpu_topology(state); };
+TopologySource host_topology(run::RunState& state) {
+  return [&state] { return host::get_cpu_topology(state.console, state.processors); };
 }
 
 std::optional<std::vector<int>> prompt_core_param(console::Console& console, const CoreParam& param,

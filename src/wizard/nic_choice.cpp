@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/colour.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "console/exit_status.h"
 #include "console/yes_no.h"
-#include "host/exit_status.h"
 #include "wizard/nic_choice.h"
 
 namespace zelvo::wizard {
@@ -25,7 +25,7 @@ int ask_ptp_domain(console::Console& console) {
 }
 
 // On Linux with Mellanox NICs in DPDK, PTP must arrive on one of them.
-void choose_mellanox_nic(host::RunState& state, const PtpHost& host, config::Section& zelvo_config) {
+void choose_mellanox_nic(run::RunState& state, const PtpHost& host, config::Section& zelvo_config) {
   console::Console& console = state.console;
   console.line(
       "NIC where you receive PTP. This is mandatory for narrow linear traffic shaping profile with mellanox NICs.");
@@ -47,7 +47,7 @@ void choose_mellanox_nic(host::RunState& state, const PtpHost& host, config::Sec
 
 // How many virtual interfaces the service will create: on Windows one per
 // NIC the package reserved, on Linux one per reserved non-Mellanox NIC.
-int virtual_interface_count(const host::RunState& state, ReservedNics reserved,
+int virtual_interface_count(const run::RunState& state, ReservedNics reserved,
                             const config::ConfigDict& config_dict, bool windows) {
   if (!windows) return state.dpdk_mode ? reserved.other : 0;
   const config::Section* settings = config_dict.find(config::kQxdpdkSection);
@@ -56,7 +56,7 @@ int virtual_interface_count(const host::RunState& state, ReservedNics reserved,
   return static_cast<int>(host::count_substrings(config::text_form(*reserved_nics)));
 }
 
-void choose_interface(host::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
+void choose_interface(run::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
                       const PtpHost& host, config::Section& zelvo_config) {
   console::Console& console = state.console;
   const auto listed = host.get_nics_list(virtual_interface_count(state, reserved, config_dict, host.windows));
@@ -74,7 +74,7 @@ void choose_interface(host::RunState& state, ReservedNics reserved, const config
 
 }  // namespace
 
-void run_ptp_section(host::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
+void run_ptp_section(run::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
                      config::Section& zelvo_config, const PtpHost& host) {
   console::Console& console = state.console;
   console::print_title(console, "PTP configuration", '-');

@@ -13,7 +13,7 @@
 #include "host/os.h"
 #include "host/pci_lookup.h"
 #include "host/ptp_probe.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvo::wizard {
 
@@ -43,7 +43,7 @@ struct ReservedNics {
 // timestamp_mode, then use_ptp into `zelvo_config`; only use_ptp when PTP is
 // not wanted. Ends the run with status 1 (FatalExit) when no interface can
 // be offered or a package call fails.
-void run_ptp_section(host::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
+void run_ptp_section(run::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
                      config::Section& zelvo_config, const PtpHost& host = {});
 
 }  // namespace zelvo::wizard

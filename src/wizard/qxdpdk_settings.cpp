@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/files.h"
 #include "host/utf8_path.h"
 
@@ -33,7 +33,7 @@ std::string run_setup_tool(const SettingsToolParts& parts, const std::filesystem
 
 }  // namespace
 
-config::Section generate_qxdpdk_settings(host::RunState& state, const SettingsToolParts& parts) {
+config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToolParts& parts) {
   std::string reason;
   config::Section settings;
   {

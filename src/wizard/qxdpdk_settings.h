@@ -8,7 +8,7 @@
 #include "config/config_dict.h"
 #include "console/console.h"
 #include "host/error.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvo::wizard {
 
@@ -32,6 +32,6 @@ SettingsToolParts real_settings_tool_parts();
 // working directory. On failure prints "Could not generate DPDK config -
 // {reason}" and ends the run (FatalExit 1); the temporary folder is removed
 // in every case.
-config::Section generate_qxdpdk_settings(host::RunState& state, const SettingsToolParts& parts);
+config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToolParts& parts);
 
 }  // namespace zelvo::wizard

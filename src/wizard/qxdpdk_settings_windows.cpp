@@ -15,7 +15,8 @@ SettingsToolParts real_settings_tool_parts() {
     if (!ran) return ran.error();
     return ran.value().status;
   };
-  parts.quote_argument = [](const std::string& argument) { return host::quote_windows_argument(argument); };
+  // The command line goes through the shell.
+  parts.quote_argument = [](const std::string& argument) { return host::quote_shell_argument(argument); };
   parts.read_config_file = [](console::Console& console, const std::string& path) {
     return config::read_config_file(console, path);
   };

@@ -5,7 +5,7 @@
 
 #include "config/config_dict.h"
 #include "host/cpu_topology.h"
-#include "host/run_state.h"
+#include "run/run_state.h"
 #include "wizard/ptp_section.h"
 
 namespace zelvo::wizard {
@@ -15,10 +15,10 @@ namespace zelvo::wizard {
 struct WizardHost {
   bool windows = host::is_windows();
   std::function<bool()> is_qxdpdk_installed;
-  std::function<bool(host::RunState&)> check_qxdpdk;
-  std::function<std::optional<host::CpuTopology>(host::RunState&)> get_cpu_topology;
+  std::function<bool(run::RunState&)> check_qxdpdk;
+  std::function<std::optional<host::CpuTopology>(run::RunState&)> get_cpu_topology;
   // Windows, DPDK mode: the package's setup tool's settings, or the run ends.
-  std::function<config::Section(host::RunState&)> generate_qxdpdk_settings;
+  std::function<config::Section(run::RunState&)> generate_qxdpdk_settings;
   PtpHost ptp;
 };
 
@@ -29,6 +29,6 @@ WizardHost real_wizard_host();
 // `qxdpdk_config` first (Windows, DPDK mode), `zelvo_config` last. Sets
 // state.dpdk_mode. Ends the run (FatalExit 1) when the package check or the
 // generation of the kernel-bypass settings fails.
-config::ConfigDict wizard_config(host::RunState& state, const WizardHost& host = real_wizard_host());
+config::ConfigDict wizard_config(run::RunState& state, const WizardHost& host = real_wizard_host());
 
 }  // namespace zelvo::wizard

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/exit_status.h"
 #include "console/yes_no.h"
-#include "host/exit_status.h"
 #include "kernelbypass/package.h"
 #include "wizard/core_param.h"
 #include "wizard/core_map.h"
@@ -26,7 +26,7 @@ const CoreParam kForbiddenCores{"Forbidden Cores", "forbidden_cores", CoreParamT
                                 "CPU core(s) that will be ignored by NORQ. This is optional."};
 
 // Asks whether to use DPDK when the package is there; stores the answer.
-bool ask_mode(host::RunState& state, const WizardHost& host, config::Section& zelvo_config) {
+bool ask_mode(run::RunState& state, const WizardHost& host, config::Section& zelvo_config) {
   if (!host.is_qxdpdk_installed()) {
     zelvo_config.set("dpdk_mode", config::Value::from_bool(false));
     state.console.line("QXDPDK is not installed on your system. Configuration will continue for socket mode only.");
@@ -38,7 +38,7 @@ bool ask_mode(host::RunState& state, const WizardHost& host, config::Section& ze
 }
 
 // Lets the package reserve NICs (Linux) and stores their addresses.
-ReservedNics reserve_nics(host::RunState& state, config::Section& zelvo_config) {
+ReservedNics reserve_nics(run::RunState& state, config::Section& zelvo_config) {
   ReservedNics reserved;
   const auto nics = state.package->reserve_nic();
   if (!nics) throw FatalExit{kExitFailure};  // the package has said why
@@ -68,7 +68,7 @@ std::vector<CoreParam> parameter_rows(bool dpdk_mode, bool windows, ReservedNics
 
 }  // namespace
 
-config::ConfigDict wizard_config(host::RunState& state, const WizardHost& host) {
+config::ConfigDict wizard_config(run::RunState& state, const WizardHost& host) {
   console::Console& console = state.console;
   config::ConfigDict config_dict;
   config::Section zelvo_config;

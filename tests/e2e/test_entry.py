@@ -65,11 +65,26 @@ def test_help_byte_for_byte(binary):
     assert (result.stdout, result.stderr, result.returncode) == (HELP.encode(), b"", 0)
 
 
+def test_help_that_cannot_be_written_fails(binary):
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([str(binary), "-h"], stdout=full, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=30)
+    assert (result.stderr, result.returncode) == (b"zelvo_configure: error: cannot write to standard output\n", 1)
+
+
 def test_program_name_is_last_path_component(binary, tmp_path):
     renamed = tmp_path / "zc"
     renamed.symlink_to(binary)
     result = run(renamed, "--bogus")
     assert result.stderr == b"usage: zc [-h] [-c CONFIG_FILE]\nzc: error: unrecognized arguments: --bogus\n"
+
+
+def test_backslash_is_part_of_the_program_name_on_linux(binary):
+    result = subprocess.run(["bash", "-c", f"exec -a 'C:\\x\\zc.exe' {binary} --bogus"], capture_output=True,
+                            stdin=subprocess.DEVNULL, timeout=30)
+    assert result.stderr == (b"usage: C:\\x\\zc.exe [-h] [-c CONFIG_FILE]\n"
+                             b"C:\\x\\zc.exe: error: unrecognized arguments: --bogus\n")
+    assert result.returncode == 2
 
 
 @pytest.mark.parametrize("args", [["-h"], [], ["--bogus", "x"], ["-c", "x.cfg"]], ids=str)

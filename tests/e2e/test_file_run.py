@@ -77,6 +77,16 @@ def test_template_is_read_in_the_encoding_it_declares(sandbox, name, codec, comm
                                f'   <Core name="{attribute}">\n      <Name>{text}</Name>\n'.encode())
 
 
+def test_run_whose_messages_cannot_be_written_fails(sandbox):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    saved_file(sandbox, "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [3, 5]\nuse_ptp = False\n")
+    result = sandbox.run(["sh", "-c", f'exec "{sb.BINARY}" -c zelvo_config.cfg >/dev/full'])
+    assert (result.stdout, result.stderr, result.returncode) == (
+        b"", b"zelvo_configure: error: cannot write to standard output\n", 1)
+    # The work itself was done.
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == SOCKET_OUTPUT.encode()
+
+
 def test_missing_file_is_one_error_line(sandbox):
     service_folder(sandbox, "norqconfig_socket.xml")
     result = sandbox.zelvo("--config_file=absent.cfg")
@@ -102,4 +112,19 @@ def test_previous_configuration_survives_a_failed_run(sandbox):
     assert result.returncode == 1
     assert result.stdout.startswith(b"\x1b[31mERROR : ")
     assert result.stdout.count(b"\n") == 1
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == b"<previous/>"
+
+
+@pytest.mark.parametrize("line, key, character", [
+    (r"ptp_nic = 'eth\x01'", "ptp_nic", "U+0001"),
+    (r"ptp_nic = 'eth\ud800'", "ptp_nic", "U+D800"),
+    (r"timestamp_mode = '\uffff'", "timestamp_mode", "U+FFFF"),
+], ids=["control character", "lone surrogate", "U+FFFF"])
+def test_value_xml_cannot_hold_is_refused_before_anything_is_written(sandbox, line, key, character):
+    service_folder(sandbox, "norqconfig_socket.xml")
+    (sandbox.norq / "norqconfig.xml").write_bytes(b"<previous/>")
+    saved_file(sandbox, f"[zelvo_config]\ndpdk_mode = False\nptp_domain = 0\n{line}\nuse_ptp = True\n")
+    result = sandbox.zelvo("-c", "zelvo_config.cfg")
+    message = f"ERROR : The value of '{key}' cannot be written to XML: character {character}"
+    assert (result.stdout, result.stderr, result.returncode) == (f"\x1b[31m{message}\x1b[0m\n".encode(), b"", 1)
     assert (sandbox.norq / "norqconfig.xml").read_bytes() == b"<previous/>"

@@ -160,6 +160,18 @@ def test_failing_apply_tool_is_reported_after_the_file_is_written(sandbox):
     assert len(package_calls(sandbox, "qxconfig_apply")) == 1
 
 
+def test_failing_save_config_stops_the_hand_over_before_the_apply_tool(sandbox):
+    result = run_file(sandbox, ONE_MELLANOX_ONE_INTEL,
+                      **{"raise": {"save_config": ["OSError", "disk full"]}})
+    assert (result.stdout, result.stderr, result.returncode) == (
+        b"\x1b[31mERROR : QXDPDK call save_config failed: OSError: disk full\x1b[0m\n"
+        b"\x1b[31mERROR : Failed to apply the QXDPDK configuration - the package's save_config call failed\x1b[0m\n"
+        b"\x1b[31mERROR : Error during ZELVO configuration\x1b[0m\n", b"", 1)
+    assert len(package_calls(sandbox, "save_config")) == 1
+    assert package_calls(sandbox, "qxconfig_apply") == []
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == ONE_MELLANOX_ONE_INTEL_XML.encode()
+
+
 def test_without_python3_on_path_the_package_is_not_installed_correctly(sandbox):
     prepare(sandbox, ONE_MELLANOX_ONE_INTEL)
     # Only the stub folder, which holds qxconfig_apply.py and no interpreter.

@@ -8,7 +8,7 @@
 
 #include "console/byte_source.h"
 #include "console/console.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "kernelbypass/bridge.h"
 
 namespace {

@@ -35,7 +35,7 @@ Restart restart(bool dpdk_mode) {
   console::StringSource input("");
   std::ostringstream out;
   console::Console console{input, out, false};
-  host::RunState state(console);
+  run::RunState state(console);
   state.dpdk_mode = dpdk_mode;
   restart_service_or_reboot(state);
   return {out.str(), state.result};

@@ -44,7 +44,7 @@ TEST_F(ServiceRestartWindows, StopsPollsAndStartsTheServiceThroughTheShell) {
     console::StringSource input("");
     std::ostringstream out;
     console::Console console{input, out, false};
-    host::RunState state(console);
+    run::RunState state(console);
     state.dpdk_mode = dpdk_mode;
     restart_service_or_reboot(state);
     EXPECT_EQ(out.str(), "The NOSTREL Norq service has been stopped.\n");

@@ -48,6 +48,12 @@ TEST_F(ApplyFixture, RecordProblemsStopBeforeAnythingIsReadOrWritten) {
       {[](config::Section& s) { s.set("dpdk_mode", Value::none()); }, "ERROR : ZELVO mode cannot be found in config\n"},
       {[](config::Section& s) { s.set("conductor_cores", Value::from_int(3)); },
        "ERROR : The value of 'conductor_cores' must be a list of cores, not 3\n"},
+      {[](config::Section& s) {
+         s.set("dpdk_mode", Value::from_bool(true));  // refused before the package is looked for
+         s.set("use_ptp", Value::from_bool(true));
+         s.set("ptp_nic", Value::from_text("eth\x01"));
+       },
+       "ERROR : The value of 'ptp_nic' cannot be written to XML: character U+0001\n"},
   };
   const config::Section good = zelvo_config;
   for (const Problem& problem : problems) {

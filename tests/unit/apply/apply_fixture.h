@@ -48,7 +48,7 @@ struct ApplyFixture : ::testing::Test {
   console::StringSource no_input{""};
   std::ostringstream out;
   console::Console console{no_input, out, false};
-  host::RunState state{console};
+  run::RunState state{console};
   config::Section zelvo_config;
   int folder_asked = 0;
 };

@@ -50,7 +50,7 @@ struct StepsFixture : ::testing::Test {
   console::StringSource no_input{""};
   std::ostringstream out;
   console::Console console{no_input, out, true};
-  host::RunState state{console};
+  run::RunState state{console};
   FakePackage* package = nullptr;
   config::Section zelvo_config;
   StubPrograms stubs;
@@ -102,6 +102,18 @@ TEST_F(StepsFixture, MissingSettingsToolIsAFailedApply) {
   EXPECT_EQ(out.str(),
             "ERROR : Failed to apply the QXDPDK configuration - qxconfig_apply.py: command not found\n"
             "You need to reboot the system to apply the new configuration\n");
+}
+
+TEST_F(StepsFixture, FailedSaveConfigStopsBeforeTheSettingsToolAndNoRebootIsAnnounced) {
+  stubs.add("qxconfig_apply.py", 0);
+  stubs.add("python3", 0);
+  package->save_result = false;
+  console.colour = false;
+  EXPECT_FALSE(run());
+  std::filesystem::remove(package->saved_file_names.at(0));
+  EXPECT_EQ(out.str(), "ERROR : Failed to apply the QXDPDK configuration - the package's save_config call failed\n");
+  // The NIC synchronisation does not depend on the package's settings.
+  EXPECT_EQ(stubs.log(), "python3 /srv/norq/config_nic_sync.py 24 0000:3b:00.1 0000:3b:00.0\n");
 }
 
 TEST_F(StepsFixture, FailedSyncIsReported) {

@@ -47,7 +47,7 @@ class QxconfigFile : public ::testing::Test {
   console::StringSource input_{""};
   std::ostringstream out_;
   console::Console console_{input_, out_, false};
-  host::RunState state_{console_};
+  run::RunState state_{console_};
 };
 
 TEST_F(QxconfigFile, WritesTheSettingsWithoutSectionHeader) {

@@ -302,6 +302,39 @@ TEST(Edits, CoreListsMustBeListsOrTuples) {
             "The value of 'forbidden_cores' must be a list of cores, not 1,2");
 }
 
+TEST(Edits, ValuesXmlCannotHoldAreRefusedByKeyAndCharacter) {
+  struct Case {
+    std::vector<std::pair<std::string, Value>> entries;
+    std::optional<std::string> refusal;
+  };
+  const Value ptp = Value::from_bool(true);
+  const std::vector<Case> cases = {
+      {{{"use_ptp", ptp}, {"ptp_nic", Value::from_text("eth\x01")}},
+       "The value of 'ptp_nic' cannot be written to XML: character U+0001"},
+      {{{"use_ptp", ptp}, {"timestamp_mode", Value::from_text("a\x1f")}},
+       "The value of 'timestamp_mode' cannot be written to XML: character U+001F"},
+      {{{"use_ptp", ptp}, {"ptp_domain", Value::from_text("\xef\xbf\xbe")}},
+       "The value of 'ptp_domain' cannot be written to XML: character U+FFFE"},
+      {{{"max_rx_queues", Value::from_text("\xef\xbf\xbf")}},
+       "The value of 'max_rx_queues' cannot be written to XML: character U+FFFF"},
+      // A lone surrogate, as a \ud800 escape leaves it in a text.
+      {{{"network_buffer_queue_depth_tx", Value::from_text("x\xed\xa0\x80")}},
+       "The value of 'network_buffer_queue_depth_tx' cannot be written to XML: character U+D800"},
+      {{{"conductor_cores", Value::text_list({"1", "2\x08"})}},
+       "The value of 'conductor_cores' cannot be written to XML: character U+0008"},
+      {{{"forbidden_cores", Value::int_list({1})}, {"main_core", Value::text_list({"\x7f", "\x0b"})}},
+       "The value of 'main_core' cannot be written to XML: character U+000B"},
+      // Not written without PTP.
+      {{{"use_ptp", Value::from_bool(false)}, {"ptp_nic", Value::from_text("eth\x01")}}, std::nullopt},
+      // Inside a list the text takes its quoted form, escapes and all.
+      {{{"max_tx_queues", Value::text_list({"\x01"})}}, std::nullopt},
+      // Tab, line feed, carriage return, DEL, U+E000, U+FFFD and U+10FFFF are characters XML holds.
+      {{{"use_ptp", ptp}, {"ptp_nic", Value::from_text("a\tb\nc\rd\x7f\xee\x80\x80\xef\xbf\xbd\xf4\x8f\xbf\xbf")}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_xml_values(record(c.entries)), c.refusal) << c.entries.back().first;
+}
+
 TEST(Edits, IsolatedCoresConcatenateConductorPollingAndMainWithRepeats) {
   EXPECT_EQ(isolated_cores(record({{"main_core", Value::int_list({3})},
                                    {"forbidden_cores", Value::int_list({9})},

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "console/colour.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::console {
 namespace {

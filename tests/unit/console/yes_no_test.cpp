@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::console {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/exit_status.h"
 #include "host/cpu_topology_text.h"
-#include "host/exit_status.h"
 #include "host/files.h"
 
 namespace zelvo::host {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "console/exit_status.h"
 #include "host/cpu_topology_text.h"
-#include "host/exit_status.h"
 
 namespace zelvo::host {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/install_registry.h"
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"

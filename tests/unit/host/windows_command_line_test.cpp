@@ -66,6 +66,25 @@ TEST(QuoteWindowsArgument, QuotesOnlyWhatNeedsIt) {
   }
 }
 
+TEST(QuoteShellArgument, AlsoEnclosesWhatTheShellWouldActOn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"plain", "plain"},
+      {R"(C:\my dir\)", R"("C:\my dir\\")"},
+      {R"(C:\R&D\qxtempconf.conf)", R"("C:\R&D\qxtempconf.conf")"},
+      {"a|b", R"("a|b")"},
+      {"a<b", R"("a<b")"},
+      {"a>b", R"("a>b")"},
+      {"a^b", R"("a^b")"},
+      {R"(C:\Program Files (x86)\t)", R"("C:\Program Files (x86)\t")"},
+      {"(x)", R"q("(x)")q"},
+      {R"(C:\R&D\)", R"("C:\R&D\\")"},
+  };
+  for (const auto& [argument, quoted] : cases) {
+    EXPECT_EQ(quote_shell_argument(argument), quoted) << argument;
+  }
+}
+
 TEST(QuoteWindowsArgument, EveryArgumentComesBackUnchanged) {
   const std::vector<std::string> arguments = {
       "", "a", "a b", "a\tb", "\"", "\\", "\\\\", "\\\"", "a\\", "a b\\", "a b\\\\", "\"a b\"", "x\\\\\"y z",

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "host/run_state.h"
 #include "host/startup.h"
 #include "host/windows_test_support.h"
 
@@ -88,12 +87,12 @@ TEST(LoadHostFacts, SaysSoAndKeepsTheRecords) {
   console::StringSource input("");
   std::ostringstream out;
   console::Console console{input, out, false};
-  RunState state(console);
-  load_host_facts(state);
+  std::vector<ProcessorRecord> loaded;
+  load_host_facts(console, loaded);
   EXPECT_EQ(out.str(), "Loading WMI\n");
   const auto processors = query_win32_processors();
   ASSERT_TRUE(processors);
-  EXPECT_EQ(state.processors.size(), processors.value().size());
+  EXPECT_EQ(loaded.size(), processors.value().size());
 }
 
 }  // namespace

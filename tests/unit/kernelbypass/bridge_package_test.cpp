@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::kernelbypass {
 namespace {

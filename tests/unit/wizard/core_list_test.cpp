@@ -20,7 +20,7 @@ Read read(std::string_view typed, long long bound = kLargestCoreNumber) {
 
 TEST(ParseIntRange, NumbersRangesAndPrefixesInTypedOrder) {
   const CoreSelection selection = parse_int_range("1, 3-5, <2, 7-6, x");
-  EXPECT_EQ(selection.numbers, (std::vector<long long>{1, 3, 4, 5, 0, 1, 2}));
+  EXPECT_EQ(selection.numbers(), (std::vector<long long>{1, 3, 4, 5, 0, 1, 2}));
   EXPECT_EQ(selection.list_text(), "[1, 3, 4, 5, 0, 1, 2]");
   EXPECT_FALSE(selection.beyond_bound);
 }
@@ -80,8 +80,8 @@ TEST(ParseIntRange, BoundsFarPastTheBoundAreCutWithoutExpanding) {
 
 TEST(ParseIntRange, WithoutAHostBoundAHugePrefixStopsAtTheHighestPossibleCpu) {
   const CoreSelection selection = parse_int_range("<99999999999");
-  ASSERT_EQ(selection.numbers.size(), 8192U);
-  EXPECT_EQ(selection.numbers.back(), 8191);
+  ASSERT_EQ(selection.numbers().size(), 8192U);
+  EXPECT_EQ(selection.numbers().back(), 8191);
   EXPECT_TRUE(selection.beyond_bound);
   EXPECT_TRUE(selection.list_text().ends_with(", 8190, 8191, ...]"));
 }
@@ -93,13 +93,13 @@ TEST(ParseIntRange, TenThousandItemsAndHugeBoundsStayCheap) {
   std::string typed;
   for (int i = 0; i < 10000; ++i) typed += std::to_string(i % 8) + ", ";
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(parse_int_range(typed, 23).numbers.size(), 10000U);
+  EXPECT_EQ(parse_int_range(typed, 23).numbers().size(), 10000U);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
   std::string far;
   for (int i = 0; i < 5000; ++i) far += "<99999999999, 0-4000000000,";
   start = std::chrono::steady_clock::now();
-  EXPECT_EQ(parse_int_range(far, 23).numbers.size(), 10000U * 24);
+  EXPECT_EQ(parse_int_range(far, 23).numbers().size(), 10000U * 24);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 

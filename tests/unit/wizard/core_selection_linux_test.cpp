@@ -14,7 +14,7 @@ TEST(HostTopologySource, ReadsThisHostsTreeAtEachCall) {
     GTEST_SKIP() << "no " << host::kLinuxCpuRoot << " here";
   }
   ConsoleOverStrings io;
-  host::RunState state(io.console);
+  run::RunState state(io.console);
   const TopologySource source = host_topology(state);
   const auto expected = host::read_cpu_topology_linux(host::kLinuxCpuRoot);
   ASSERT_TRUE(expected.ok());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "wizard/core_test_support.h"
 
 namespace zelvo::wizard {
@@ -117,6 +117,13 @@ TEST(CoreSelection, SingleCoreRefusals) {
   }
 }
 
+// "a, a+1, ..., b".
+std::string count_from(int a, int b) {
+  std::string text;
+  for (int n = a; n <= b; ++n) text += (n > a ? ", " : "") + std::to_string(n);
+  return text;
+}
+
 TEST(CoreSelection, ListRefusals) {
   const std::string range = "select logical core IDs from 0 to 7";
   struct Case {
@@ -128,13 +135,12 @@ TEST(CoreSelection, ListRefusals) {
       {"x, -3, <", error_line("[]", "please select at least 1 core")},
       {"6-9", error_line("[6, 7, 8, 9]", range)},
       {"0-15", error_line("[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]", range)},
-      // Far bounds are read only a little past the last CPU.
-      {"<99999999999",
-       error_line("[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, ...]",
-                  range)},
-      {"1, 0-4000000000",
-       error_line("[1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, ...]",
-                  range)},
+      // A range past the host's last CPU is quoted whole.
+      {"0-30", error_line("[" + count_from(0, 30) + "]", range)},
+      {"<40, 3", error_line("[" + count_from(0, 40) + ", 3]", range)},
+      // Far bounds are read up to the highest CPU any host can have.
+      {"<99999999999", error_line("[" + count_from(0, 8191) + ", ...]", range)},
+      {"1, 0-4000000000", error_line("[1, " + count_from(0, 8190) + ", ...]", range)},
       {"2, 123456789012345678901234567890", error_line("[2, 123456789012345678901234567890]", range)},
   };
   for (const Case& c : cases) {
@@ -192,6 +198,18 @@ TEST(CoreSelection, NoTopologyEndsTheRun) {
   EXPECT_EQ(io.out.str(), "");  // the source has said why
   EXPECT_EQ(end_status([] { return std::optional<host::CpuTopology>{host::CpuTopology{}}; }), kExitFailure);
   EXPECT_EQ(io.out.str(), "ERROR : No logical CPU found on this host\n");
+}
+
+TEST(CoreSelection, RangesTypedOverAndOverAreAcceptedThoughTheirQuoteWouldBeCut) {
+  std::string typed;
+  for (int i = 0; i < 3000; ++i) typed += "1-7,";
+  const Dialogue d = run(typed + "\n", kConductorCores, {});
+  EXPECT_EQ(d.chosen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  // The same answer ending in a range over a reserved CPU is refused, its quote cut.
+  const Dialogue refused = run(typed + "0-3\n4\n", kConductorCores, {0});
+  EXPECT_TRUE(refused.output.ends_with(
+      ", ...]\": you cannot select already reserved logical core IDs\n" + kMultiPrompt +
+      "You have selected 1 logical core: [4]\n"));
 }
 
 TEST(CoreSelection, ListOfTenThousandItemsIsAccepted) {

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
@@ -92,7 +92,7 @@ struct PtpRun {
   console::StringSource source;
   std::ostringstream out;
   console::Console console;
-  host::RunState state;
+  run::RunState state;
   PtpHost host;
   config::ConfigDict config_dict;
   config::Section zelvo_config;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "host/files.h"
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"
@@ -50,7 +50,7 @@ class SettingsToolWindows : public ::testing::Test {
   console::StringSource input_{""};
   std::ostringstream out_;
   console::Console console_{input_, out_, false};
-  host::RunState state_{console_};
+  run::RunState state_{console_};
 };
 
 TEST_F(SettingsToolWindows, RunsTheToolInTheServiceFolderAndReadsItsSettings) {
@@ -69,6 +69,26 @@ TEST_F(SettingsToolWindows, RunsTheToolInTheServiceFolderAndReadsItsSettings) {
   const std::string settings_file = logged.substr(start.size(), logged.find("|--zelvo-silent") - start.size());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(host::to_wide(settings_file)).parent_path()))
       << "the temporary folder is removed";
+}
+
+// The shell must not act on the characters of the temporary folder's path.
+TEST_F(SettingsToolWindows, TemporaryFolderWithShellCharactersReachesTheToolWhole) {
+  for (const wchar_t* name : {L"R&D", L"x^y (1)", L"a)b"}) {
+    const std::filesystem::path temp = folder_->path() / name;
+    std::filesystem::create_directories(temp);
+    const ScopedEnvironment tmp(L"TMP", temp.wstring());
+    const ScopedEnvironment temp_variable(L"TEMP", temp.wstring());
+    std::filesystem::remove(folder_->path() / L"calls.log");
+    tool_writes("reserved_nics = 0000:3b:00.0\r\n");
+    const config::Section settings = generate_qxdpdk_settings(state_, parts_);
+    EXPECT_EQ(out_.str(), "") << host::to_utf8(name);
+    EXPECT_EQ(settings.size(), 1U) << host::to_utf8(name);
+    const std::string logged = calls();
+    const std::string expected_start = "--output-file|" + host::to_utf8(temp.wstring()) + "\\";
+    EXPECT_EQ(logged.substr(0, expected_start.size()), expected_start) << logged;
+    EXPECT_TRUE(logged.ends_with("\\qxtempconf.conf|--zelvo-silent\n")) << logged;
+    std::filesystem::current_path(start_);
+  }
 }
 
 TEST_F(SettingsToolWindows, AFailingToolEndsTheRun) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/value.h"
-#include "host/exit_status.h"
+#include "console/exit_status.h"
 #include "kernelbypass/package.h"
 
 namespace zelvo::wizard {
@@ -51,7 +51,7 @@ struct WizardRun {
   console::StringSource input;
   std::ostringstream out;
   console::Console console{input, out, false};
-  host::RunState state{console};
+  run::RunState state{console};
   WizardHost host;
   bool installed = true;
   bool check_passes = true;
@@ -61,12 +61,12 @@ struct WizardRun {
   config::ConfigDict run(bool windows) {
     host.windows = windows;
     host.is_qxdpdk_installed = [this] { return installed; };
-    host.check_qxdpdk = [this](host::RunState& s) {
+    host.check_qxdpdk = [this](run::RunState& s) {
       if (check_passes) s.package = std::make_unique<ReservingPackage>(reserved);
       return check_passes;
     };
-    host.get_cpu_topology = [](host::RunState&) { return std::optional(four_by_two()); };
-    host.generate_qxdpdk_settings = [this](host::RunState&) {
+    host.get_cpu_topology = [](run::RunState&) { return std::optional(four_by_two()); };
+    host.generate_qxdpdk_settings = [this](run::RunState&) {
       ++settings_generated;
       config::Section settings;
       settings.set("reserved_nics", Value::from_text("nic_a,nic_b"));

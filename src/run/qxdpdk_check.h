@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/run_state.h"
+#include "run/run_state.h"
 
-namespace zelvo::host {
+namespace zelvo::run {
 
 // Checks that the kernel-bypass package can be used. On Linux the package's
 // modules are loaded into state.package on the first call (a later call with
@@ -10,4 +10,4 @@ namespace zelvo::host {
 // tool runs in the service folder. Prints the reason and returns false on failure.
 bool check_qxdpdk(RunState& state);
 
-}  // namespace zelvo::host
+}  // namespace zelvo::run

@@ -1,12 +1,10 @@
-#include "host/qxdpdk_check.h"
+#include "host/qxcheck_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "host/exit_status.h"
 #include "host/files.h"
-#include "host/qxcheck_tool.h"
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"
 
@@ -56,12 +54,12 @@ TEST_F(QxcheckTool, SuccessRunsInTheServiceFolderAndShowsNothing) {
   EXPECT_EQ(std::filesystem::current_path(), start_);
 }
 
-TEST_F(QxcheckTool, FailureShowsTheToolsOutputThenTheMessage) {
+TEST_F(QxcheckTool, FailureShowsTheToolsOutputAsTextThenTheMessage) {
   tool_prints("NIC 0000:3b:00.0 not bound\r\nhugepages missing\r\n");
   const ScopedEnvironment status(L"ZELVO_FAKE_TOOL_STATUS", L"2");
   EXPECT_FALSE(run());
   EXPECT_EQ(out_.str(),
-            "NIC 0000:3b:00.0 not bound\r\nhugepages missing\r\n\n"
+            "NIC 0000:3b:00.0 not bound\nhugepages missing\n\n"
             "QXDPDK is not correctly configured on your system\n");
   EXPECT_EQ(std::filesystem::current_path(), start_);
 }
@@ -90,21 +88,6 @@ TEST_F(QxcheckTool, MissingServiceFolderMeansNotInstalled) {
   EXPECT_GT(text.size(), start.size() + 1);
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
   EXPECT_EQ(std::filesystem::current_path(), start_);
-}
-
-TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
-  if (testing::product_install_key_present()) GTEST_SKIP() << "the product is installed on this machine";
-  console::StringSource input("");
-  std::ostringstream out;
-  console::Console console{input, out, false};
-  RunState state(console);
-  try {
-    check_qxdpdk(state);
-    FAIL() << "the run went on";
-  } catch (const FatalExit& fatal) {
-    EXPECT_EQ(fatal.status, 1);
-  }
-  EXPECT_EQ(out.str(), "ERROR : Could not find the registry key SOFTWARE\\Nostrel\\ZelvoSuite\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "host/qxdpdk_check.h"
+#include "run/qxdpdk_check.h"
 
 #include "kernelbypass/bridge.h"
 
-namespace zelvo::host {
+namespace zelvo::run {
 
 bool check_qxdpdk(RunState& state) {
   if (state.package) return true;  // the modules load once per run
@@ -10,4 +10,4 @@ bool check_qxdpdk(RunState& state) {
   return state.package != nullptr;
 }
 
-}  // namespace zelvo::host
+}  // namespace zelvo::run

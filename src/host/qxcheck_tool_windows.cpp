@@ -1,9 +1,7 @@
-#include "host/qxdpdk_check.h"
-
-#include "console/utf8_repair.h"
-#include "host/process.h"
 #include "host/qxcheck_tool.h"
-#include "host/service_dir.h"
+
+#include "console/captured_text.h"
+#include "host/process.h"
 #include "host/utf8_path.h"
 
 namespace zelvo::host {
@@ -44,13 +42,11 @@ bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& se
   auto run = run_program({utf8_from_path(service_dir / kCheckTool)}, {Output::kCapture, Output::kInherit});
   if (!run) return not_installed(console, run.error().message);
   if (run->status != 0) {
-    console.line(console::replace_invalid_utf8(run->out));
+    console.line(console::captured_text(run->out));
     console.line("QXDPDK is not correctly configured on your system");
     return false;
   }
   return true;
 }
-
-bool check_qxdpdk(RunState& state) { return run_qxcheck_tool(state.console, get_norq_path(state.console)); }
 
 }  // namespace zelvo::host

@@ -1,0 +1,18 @@
+#include "console/captured_text.h"
+
+#include "console/utf8_repair.h"
+
+namespace zelvo::console {
+
+std::string captured_text(std::string_view bytes) {
+  const std::string text = replace_invalid_utf8(bytes);
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
+}  // namespace zelvo::console

@@ -1,0 +1,29 @@
+#include "run/qxdpdk_check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "console/exit_status.h"
+#include "host/windows_test_support.h"
+
+namespace zelvo::run {
+namespace {
+
+TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
+  if (host::testing::product_install_key_present()) GTEST_SKIP() << "the product is installed on this machine";
+  console::StringSource input("");
+  std::ostringstream out;
+  console::Console console{input, out, false};
+  RunState state(console);
+  try {
+    check_qxdpdk(state);
+    FAIL() << "the run went on";
+  } catch (const FatalExit& fatal) {
+    EXPECT_EQ(fatal.status, 1);
+  }
+  EXPECT_EQ(out.str(), "ERROR : Could not find the registry key SOFTWARE\\Nostrel\\ZelvoSuite\n");
+}
+
+}  // namespace
+}  // namespace zelvo::run
