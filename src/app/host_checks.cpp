@@ -49,7 +49,9 @@ std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config
     for (const config::Value& core : *cores) {
       const std::optional<long long> number = core_number(core);
       if (number && std::binary_search(logical_cpus.begin(), logical_cpus.end(), *number)) continue;
-      warnings.push_back("core " + config::text_form(core) + " in " + key +
+      // A text is quoted, so that '1' does not pass for the number 1.
+      const std::string shown = core.is_text() ? config::quoted_form(core.text) : config::text_form(core);
+      warnings.push_back("core " + shown + " in " + key +
                          " is not a logical CPU of this host (" + cpus_text(logical_cpus) + ")");
     }
   }

@@ -49,6 +49,7 @@ Classified classify(std::string_view word) {
     return {option, std::string(word.substr(equals + 1))};
   }
   if (word == "-h") return {Option::kHelp, std::nullopt};
+  if (word.starts_with("-h")) return {Option::kHelp, std::string(word.substr(2))};  // "-hx": x as its value
   if (is_negative_number(word) || word.find(' ') != std::string_view::npos) return {};
   return {Option::kUnknown, std::nullopt};
 }
