@@ -1,6 +1,8 @@
 #include "app/host_checks.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "apply/template_edits.h"
 #include "config/value.h"
@@ -59,24 +61,24 @@ std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config
 }
 
 std::vector<std::string> check_cores_kept_apart(const config::Section& zelvo_config) {
-  std::vector<std::string> warnings;
-  const auto& keys = apply::kCoreListKeys;
-  for (std::size_t first = 0; first < std::size(keys); ++first) {
-    const std::vector<config::Value>* cores = core_list(zelvo_config, keys[first]);
+  // Each key's cores as a set: a hand-written list may be long.
+  std::vector<std::pair<const char*, std::set<long long>>> keys;
+  for (const char* key : apply::kCoreListKeys) {
+    const std::vector<config::Value>* cores = core_list(zelvo_config, key);
     if (cores == nullptr) continue;
-    for (std::size_t second = first + 1; second < std::size(keys); ++second) {
-      const std::vector<config::Value>* others = core_list(zelvo_config, keys[second]);
-      if (others == nullptr) continue;
-      std::vector<long long> reported;
-      for (const config::Value& core : *cores) {
-        const std::optional<long long> number = core_number(core);
-        if (!number || std::find(reported.begin(), reported.end(), *number) != reported.end()) continue;
-        const bool shared = std::any_of(others->begin(), others->end(),
-                                        [&](const config::Value& other) { return core_number(other) == number; });
-        if (!shared) continue;
-        reported.push_back(*number);
-        warnings.push_back("core " + std::to_string(*number) + " is in both " + keys[first] + " and " +
-                           keys[second] + ", which the wizard keeps apart");
+    std::set<long long> numbers;
+    for (const config::Value& core : *cores) {
+      if (const std::optional<long long> number = core_number(core)) numbers.insert(*number);
+    }
+    keys.emplace_back(key, std::move(numbers));
+  }
+  std::vector<std::string> warnings;
+  for (std::size_t first = 0; first < keys.size(); ++first) {
+    for (std::size_t second = first + 1; second < keys.size(); ++second) {
+      for (const long long number : keys[first].second) {
+        if (!keys[second].second.contains(number)) continue;
+        warnings.push_back("core " + std::to_string(number) + " is in both " + keys[first].first + " and " +
+                           keys[second].first + ", which the wizard keeps apart");
       }
     }
   }

@@ -232,6 +232,16 @@ def test_dpdk_mode_shows_the_hand_over_and_hands_nothing_over(sandbox):
     assert package_calls(sandbox, "save_config") == []
     assert sandbox.calls_of("qxconfig_apply.py") == []
 
+    # Without nics the application's hand-over would fail, and there is no
+    # virtual interface for the PTP interface either.
+    result = preview(sandbox, "\n".join(line for line in DPDK_RECORD.splitlines() if not line.startswith("nics")))
+    assert result.stdout.endswith(
+        warning("no NICs are selected ('nics' is missing): the hand-over to QXDPDK would fail")
+        + warning("'veth0' in ptp_nic is not a network interface of this host"))
+    assert b"QXDPDK would receive" not in result.stdout
+    assert [entry["call"] for entry in package_log(sandbox) if entry["event"] == "call"] == calls
+    assert sandbox.calls_of("qxconfig_apply.py") == []
+
 
 def test_dpdk_mode_without_the_package_warns_that_applying_would_stop(sandbox):
     sandbox.cpus(sockets=1, cores=4, threads=2)
