@@ -102,3 +102,11 @@ def test_the_applied_file_changes_nothing_and_output_is_written(service, tmp_pat
     assert (result.stdout, result.stderr, result.returncode) == (f"No change to {today}\r\n".encode(), b"", 0)
     assert (tmp_path / "new.xml").read_bytes() == (service / "norqconfig.xml").read_bytes()
     assert folder_state(service) == before
+
+
+def test_without_the_install_key_it_is_trouble(tmp_path):
+    record = tmp_path / "zelvo_config.cfg"
+    record.write_text(SOCKET_RECORD)
+    result = preview(str(record))
+    assert (result.stdout, result.returncode) == (
+        b"ERROR : Could not find the registry key SOFTWARE\\Nostrel\\ZelvoSuite\r\n", 2)
