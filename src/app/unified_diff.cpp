@@ -32,7 +32,11 @@ enum class Edit : unsigned char { kKeep, kRemove, kAdd };
 std::optional<std::vector<Edit>> shortest_edits(const Lines& a, const Lines& b, std::size_t work_limit) {
   const auto n = static_cast<std::int64_t>(a.size());
   const auto m = static_cast<std::int64_t>(b.size());
-  const std::int64_t offset = n + m + 1;
+  // Round d reaches the diagonals -d - 1 to d + 1, and d is at most the
+  // texts' length and at most the work limit (rounds 0 to d - 1 cost at
+  // least d steps).
+  const std::int64_t offset =
+      static_cast<std::int64_t>(std::min<std::size_t>(static_cast<std::size_t>(n + m), work_limit)) + 1;
   std::vector<std::int64_t> furthest(static_cast<std::size_t>(2 * offset + 1), 0);
   auto at = [&](std::int64_t k) -> std::int64_t& { return furthest[static_cast<std::size_t>(k + offset)]; };
   std::vector<std::vector<std::int64_t>> rounds;  // round d: the furthest x of k = -d, -d + 2, ..., d
