@@ -43,7 +43,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config, const std::vector<int>& logical_cpus) {
+std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config,
+                                             const std::vector<int>& logical_cpus) {
   std::vector<std::string> warnings;
   for (const char* key : apply::kCoreListKeys) {
     const std::vector<config::Value>* cores = core_list(zelvo_config, key);

@@ -19,7 +19,8 @@ HandoverPreview preview_handover(console::Console& console, const config::Config
   const std::unique_ptr<kernelbypass::Package> package =
       kernelbypass::start_package_bridge(console, kernelbypass::kPackageToolsDir);
   if (!package) {
-    preview.warnings.emplace_back("QXDPDK cannot be loaded: applying this file would stop before writing norqconfig.xml");
+    preview.warnings.emplace_back(
+        "QXDPDK cannot be loaded: applying this file would stop before writing norqconfig.xml");
     return preview;
   }
   if (nics == nullptr) return preview;
@@ -30,8 +31,8 @@ HandoverPreview preview_handover(console::Console& console, const config::Config
     return preview;
   }
   const std::vector<kernelbypass::NicRecord> selected = apply::select_nics(*nic_list, *nics);
-  preview.other_nics = static_cast<std::size_t>(std::count_if(
-      selected.begin(), selected.end(), [](const kernelbypass::NicRecord& nic) { return !kernelbypass::is_mellanox(nic); }));
+  const auto other = [](const kernelbypass::NicRecord& nic) { return !kernelbypass::is_mellanox(nic); };
+  preview.other_nics = static_cast<std::size_t>(std::count_if(selected.begin(), selected.end(), other));
   preview.lines = linux_handover_lines(selected, *numa_nodes, apply::isolated_cores(zelvo_config));
   return preview;
 }

@@ -40,7 +40,8 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
   const host::Result<host::FileView> document = host::FileView::open(template_path);
   if (!document) {
     const host::Error& failure = document.error();
-    console::print_error(console, template_error + (failure.code != 0 ? host::describe_error(failure.code) : failure.message));
+    const std::string reason = failure.code != 0 ? host::describe_error(failure.code) : failure.message;
+    console::print_error(console, template_error + reason);
     return std::nullopt;
   }
   host::Result<Node> tree =
