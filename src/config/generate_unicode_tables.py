@@ -12,9 +12,19 @@ import sys
 # exception among them.
 NOT_PRINTABLE = {"Cc", "Cf", "Cs", "Co", "Zl", "Zp", "Zs"}
 
-# Bytes per text of names, NULs included: below the 65,536 characters of a
-# string literal that every C++ compiler must accept.
+# Bytes per text of names: below the 65,536 characters of a string literal
+# that every C++ compiler must accept.
 CHUNK_LIMIT = 65000
+
+# Names per front-coded block; the header's kNamesPerBlock must match.
+NAMES_PER_BLOCK = 32
+
+
+def c_string_bytes(data):
+    """`data` as the inside of a C string literal: letters, digits and the
+    space as they are, every other byte as a three-digit octal escape (an
+    octal escape ends after three digits, so no following digit joins it)."""
+    return "".join(chr(b) if chr(b).isalnum() and b < 128 or b == 0x20 else f"\\{b:03o}" for b in data)
 
 
 def read_unicode_data(path):
@@ -80,28 +90,43 @@ def main(unicode_data, name_aliases, output):
 
     ranges_table("kPrintableRanges", merge(printable))
     ranges_table("kUnifiedIdeographRanges", merge(ideographs))
-    # The names go into texts of under 64 KiB, each name ended by a NUL, and
-    # the table holds (chunk << 16 | offset): one pointer per chunk, none
-    # per name, so next to nothing to relocate at load time.
-    chunks, entries = [[]], []
-    chunk_size = 0
-    for name, code in sorted(names.items()):
-        if chunk_size + len(name) + 1 >= CHUNK_LIMIT:
-            chunks.append([])
-            chunk_size = 0
-        entries.append(((len(chunks) - 1) << 16 | chunk_size, code))
-        chunks[-1].append(name)
-        chunk_size += len(name) + 1
+    # The names are front-coded in blocks of NAMES_PER_BLOCK: each entry is
+    # the length of the prefix it shares with the entry before it in its
+    # block (0 for a block's first), the length of the rest, the rest, and
+    # the code in three bytes, high byte first. Sorted names share long
+    # prefixes ("LATIN CAPITAL LETTER ..."), so this takes about a third of
+    # the plain names and needs no unpacking: a lookup finds the block by
+    # its first name, then walks at most one block. Blocks go into texts of
+    # under 64 KiB; a block's place is (text << 16 | offset).
+    chunks, blocks = [bytearray()], []
+    ordered = sorted(names.items(), key=lambda item: item[0].encode("ascii"))
+    for start in range(0, len(ordered), NAMES_PER_BLOCK):
+        block, previous = bytearray(), b""
+        for name, code in ordered[start:start + NAMES_PER_BLOCK]:
+            name = name.encode("ascii")
+            shared = 0
+            while shared < min(len(name), len(previous), 255) and name[shared] == previous[shared]:
+                shared += 1
+            rest = name[shared:]
+            assert len(rest) <= 255 and code <= 0xFFFFFF
+            block += bytes([shared, len(rest)]) + rest + code.to_bytes(3, "big")
+            previous = name
+        if len(chunks[-1]) + len(block) >= CHUNK_LIMIT:
+            chunks.append(bytearray())
+        blocks.append((len(chunks) - 1) << 16 | len(chunks[-1]))
+        chunks[-1] += block
     for index, chunk in enumerate(chunks):
         out.append(f"const char kCharacterNameText{index}[] =")
-        out.extend(f'    "{name}\\0"' for name in chunk)
+        for at in range(0, len(chunk), 32):
+            out.append(f'    "{c_string_bytes(chunk[at:at + 32])}"')
         out.append("    ;")
     out.append("const char* const kCharacterNameChunks[] = {")
     out.extend(f"    kCharacterNameText{index}," for index in range(len(chunks)))
     out.append("};")
-    out.append("const NamedCharacter kCharacterNames[] = {")
-    out.extend(f"    {{0x{name:X}, 0x{code:X}}}," for name, code in entries)
+    out.append("const std::uint32_t kCharacterNameBlocks[] = {")
+    out.extend(f"    0x{place:X}," for place in blocks)
     out.append("};")
+    out.append(f"const std::size_t kCharacterNameBlocksCount = {len(blocks)};")
     out.append(f"const std::size_t kCharacterNamesCount = {len(names)};")
     out.append("")
     out.append("}  // namespace zelvo::config::tables")

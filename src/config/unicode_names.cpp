@@ -1,6 +1,9 @@
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/unicode_props.h"
 #include "config/unicode_tables.h"
@@ -67,6 +70,72 @@ std::optional<char32_t> unified_ideograph(std::string_view hex) {
   return unified ? std::optional<char32_t>(code) : std::nullopt;
 }
 
+// The entries of one front-coded block of the name table, in order (the
+// layout is described in unicode_tables.h).
+class NameBlock {
+ public:
+  explicit NameBlock(std::size_t block)
+      : at_(start(block)),
+        left_(std::min(tables::kNamesPerBlock, tables::kCharacterNamesCount - block * tables::kNamesPerBlock)) {}
+
+  // The first name of `block`, which shares nothing with an entry before it.
+  static std::string_view first_name(std::size_t block) {
+    const char* entry = start(block);
+    return {entry + 2, byte(entry[1])};
+  }
+
+  // Moves to the next entry; false after the last one.
+  bool next() {
+    if (left_ == 0) return false;
+    const std::size_t shared = byte(at_[0]);
+    const std::size_t rest = byte(at_[1]);
+    name_.resize(shared);
+    name_.append(at_ + 2, rest);
+    const char* code = at_ + 2 + rest;
+    code_ = static_cast<char32_t>(byte(code[0]) << 16 | byte(code[1]) << 8 | byte(code[2]));
+    at_ = code + 3;
+    --left_;
+    return true;
+  }
+
+  std::string_view name() const { return name_; }
+  char32_t code() const { return code_; }
+
+ private:
+  static std::size_t byte(char c) { return static_cast<unsigned char>(c); }
+  static const char* start(std::size_t block) {
+    const std::uint32_t place = tables::kCharacterNameBlocks[block];
+    return tables::kCharacterNameChunks[place >> 16] + (place & 0xFFFFU);
+  }
+
+  const char* at_;
+  std::size_t left_;
+  std::string name_;
+  char32_t code_ = 0;
+};
+
+std::optional<char32_t> find_in_name_table(std::string_view upper) {
+  // The block to walk is the last one whose first name is not after the key.
+  std::size_t low = 0;
+  std::size_t high = tables::kCharacterNameBlocksCount;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (NameBlock::first_name(middle) <= upper) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == 0) return std::nullopt;
+  NameBlock block(low - 1);
+  while (block.next()) {
+    const int order = block.name().compare(upper);
+    if (order == 0) return block.code();
+    if (order > 0) break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<char32_t> lookup_character_name(std::string_view name) {
@@ -78,13 +147,7 @@ std::optional<char32_t> lookup_character_name(std::string_view name) {
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  const tables::NamedCharacter* begin = tables::kCharacterNames;
-  const tables::NamedCharacter* end = begin + tables::kCharacterNamesCount;
-  const auto* found = std::lower_bound(begin, end, upper, [](const tables::NamedCharacter& entry, const std::string& key) {
-    return std::strcmp(tables::character_name(entry), key.c_str()) < 0;
-  });
-  if (found == end || upper != tables::character_name(*found)) return std::nullopt;
-  return found->code;
+  return find_in_name_table(upper);
 }
 
 }  // namespace zelvo::config

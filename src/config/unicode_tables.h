@@ -11,16 +11,6 @@ struct CodeRange {
   char32_t last;
 };
 
-// A name is a position in the texts of kCharacterNameChunks rather than a
-// pointer, so the table needs no relocation when the program is loaded (a
-// pointer per name cost start-up a few hundred kilobytes of pages to fix
-// up). The names are split into texts under 64 KiB, the longest string
-// literal every compiler has to accept.
-struct NamedCharacter {
-  std::uint32_t name;  // chunk index << 16 | offset of the NUL-terminated name in it
-  char32_t code;
-};
-
 // Printable characters in the sense of Python's str.isprintable, ascending.
 extern const CodeRange kPrintableRanges[];
 extern const std::size_t kPrintableRangesCount;
@@ -29,14 +19,19 @@ extern const std::size_t kPrintableRangesCount;
 extern const CodeRange kUnifiedIdeographRanges[];
 extern const std::size_t kUnifiedIdeographRangesCount;
 
-// Character names and their aliases, sorted by name (byte order).
-extern const NamedCharacter kCharacterNames[];
+// Character names and their aliases, sorted by name (byte order, upper case
+// as the data files spell them), front-coded in blocks of kNamesPerBlock
+// (the last block may hold fewer). Each entry of a block is: one byte, the
+// length of the prefix it shares with the entry before it in the block (0
+// for the first); one byte, the length of the rest of the name; the rest;
+// the code in three bytes, high byte first. The blocks lie in texts of under
+// 64 KiB, the longest string literal every compiler has to accept; a
+// block's place is (text index << 16 | offset in that text). Places rather
+// than pointers leave the loader nothing to relocate at start-up.
+inline constexpr std::size_t kNamesPerBlock = 32;
 extern const char* const kCharacterNameChunks[];
+extern const std::uint32_t kCharacterNameBlocks[];
+extern const std::size_t kCharacterNameBlocksCount;
 extern const std::size_t kCharacterNamesCount;
-
-// The name of an entry of kCharacterNames, upper case as the data files spell it.
-inline const char* character_name(const NamedCharacter& entry) {
-  return kCharacterNameChunks[entry.name >> 16] + (entry.name & 0xFFFFU);
-}
 
 }  // namespace zelvo::config::tables

@@ -2,7 +2,9 @@
 
 Nothing is built or installed here: the package is unpacked with dpkg-deb into
 a temporary folder and its contents and control fields are checked. The real
-install, run and removal on the machine is scripts/package's own check.
+install, run and removal (in a private mount namespace) is scripts/package's
+own check; scripts/test runs scripts/package before these tests, and a
+missing package fails them rather than passing them by.
 """
 
 import gzip
@@ -38,7 +40,7 @@ def output(*command):
 def deb():
     debs = sorted(PACKAGE_DIR.glob("*.deb"))
     if not debs:
-        pytest.skip(f"no package in {PACKAGE_DIR}: run scripts/package first")
+        pytest.fail(f"no package in {PACKAGE_DIR}: run scripts/package first")
     assert len(debs) == 1, f"more than one package in {PACKAGE_DIR}: {debs}"
     return debs[0]
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ std::vector<std::string> keys_of(const OrderedMap<int>& map) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : map) keys.push_back(key);
   return keys;
+}
+
+// The value stored under `key`, or nothing: a missing key fails the
+// comparison instead of dereferencing a null pointer.
+std::optional<int> value_of(const OrderedMap<int>& map, const std::string& key) {
+  const int* value = map.find(key);
+  return value ? std::optional<int>(*value) : std::nullopt;
 }
 
 TEST(OrderedMap, ThousandsOfKeysAreFoundAfterTheIndexGrew) {
@@ -36,8 +44,8 @@ TEST(OrderedMap, ReplacingKeepsThePlaceAndIndexingAppends) {
   map["c"] = 4;
   map["a"] += 10;
   EXPECT_EQ(keys_of(map), (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_EQ(*map.find("b"), 3);
-  EXPECT_EQ(*map.find("a"), 12);
+  EXPECT_EQ(value_of(map, "b"), 3);
+  EXPECT_EQ(value_of(map, "a"), 12);
 }
 
 TEST(OrderedMap, ErasingMovesTheLaterKeysUpAndKeepsThemFound) {
@@ -48,7 +56,7 @@ TEST(OrderedMap, ErasingMovesTheLaterKeysUpAndKeepsThemFound) {
   EXPECT_FALSE(map.contains("7"));
   for (int i = 0; i < 40; ++i) {
     if (i == 7) continue;
-    EXPECT_EQ(*map.find(std::to_string(i)), i) << i;
+    EXPECT_EQ(value_of(map, std::to_string(i)), i) << i;
   }
   map.set("7", 70);
   EXPECT_EQ(keys_of(map).back(), "7");
@@ -61,7 +69,7 @@ TEST(OrderedMap, CopiesAreIndependentAndEqualByEntries) {
   OrderedMap<int> copy = map;
   copy.set("y", 2);
   EXPECT_EQ(map.find("y"), nullptr);
-  EXPECT_EQ(*copy.find("x"), 1);
+  EXPECT_EQ(value_of(copy, "x"), 1);
   EXPECT_FALSE(map == copy);
   map.set("y", 2);
   EXPECT_TRUE(map == copy);
