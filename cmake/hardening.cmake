@@ -16,11 +16,15 @@ endif()
 option(ZELVO_STATIC_CXX_RUNTIME "Link libstdc++ and libgcc into zelvo_configure (Linux)" ON)
 
 # Links `target` the way the shipped program is linked (the start-up
-# benchmark's reference program uses it too).
+# benchmark's reference program uses it too). SHARED_RUNTIME keeps the host's
+# libstdc++: for zelvo_preview, whose start-up time does not matter, that
+# saves a second copy of the runtime in the package.
 function(zelvo_link_like_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 link "SHARED_RUNTIME" "" "")
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MSVC)
     target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ZELVO_STATIC_CXX_RUNTIME AND NOT ZELVO_SANITIZE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ZELVO_STATIC_CXX_RUNTIME AND NOT ZELVO_SANITIZE
+       AND NOT link_SHARED_RUNTIME)
       # The runtime's archives put each function in a section of its own:
       # --gc-sections leaves out those nothing calls, about 570 KB of the
       # 2.57 MB program (mostly libstdc++ code and its unwind tables).
@@ -30,4 +34,4 @@ function(zelvo_link_like_program target)
 endfunction()
 
 zelvo_link_like_program(zelvo_configure)
-zelvo_link_like_program(zelvo_preview)
+zelvo_link_like_program(zelvo_preview SHARED_RUNTIME)

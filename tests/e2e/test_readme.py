@@ -24,7 +24,7 @@ RUN_ELSEWHERE = {
     "cmake --build --preset release": ("scripts/package", "cmake --build --preset release"),
     "sudo scripts/demo": ("tests/e2e/test_demo.py", '"scripts/demo"'),
     "sudo apt install ./zelvo-configure_0.1.0_amd64.deb": ("scripts/lib/check-package-install.sh", "apt install ./"),
-    "man zelvo_configure": ("scripts/lib/check-package-install.sh", "$(man zelvo_configure"),
+    "man zelvo_configure": ("scripts/lib/check-package-install.sh", "for program in zelvo_configure zelvo_preview"),
     "$ sudo zelvo_configure": ("tests/e2e/test_wizard_run.py", "sandbox.spawn()"),
 }
 
@@ -76,6 +76,41 @@ def release_file_run(command, tmp_path):
     assert (box.norq / "norqconfig.xml").read_bytes().startswith(b'<?xml version="1.0" ?>\n<Norq>\n')
 
 
+def release_preview(command, tmp_path):
+    """The preview of a file on a host that has no norqconfig.xml yet: the
+    whole new file is the change."""
+    available, reason = sb.sandbox_available()
+    if not available:
+        pytest.skip(reason)
+    box = sb.Sandbox(tmp_path / "host")
+    shutil.copy(sb.FIXTURES / "norq" / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
+    (box.work / "zelvo_config.cfg").write_text(CONFIG)
+    (box.work / "build").symlink_to(sb.REPO / "build")
+    result = box.run(["/bin/sh", "-c", command])
+    assert (result.stderr, result.returncode) == (b"", 1)
+    assert b"\n+<?xml version=\"1.0\" ?>\n+<Norq>\n" in result.stdout
+    assert list((box.norq).iterdir()) == [box.norq / "norqconfig_socket.xml"], "the preview wrote a file"
+
+
+def preview_transcript(command, tmp_path):
+    """The README's preview session, replayed: today's file applied from
+    forbidden cores [3, 5] on an 8-CPU host, the new file names 3 and 64."""
+    available, reason = sb.sandbox_available()
+    if not available:
+        pytest.skip(reason)
+    text = README.read_text(encoding="utf-8")
+    block = text.split(command + "\n", 1)[1].split("```", 1)[0]
+    box = sb.Sandbox(tmp_path / "host")
+    box.cpus(sockets=1, cores=4, threads=2)
+    shutil.copy(sb.FIXTURES / "norq" / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
+    (box.work / "zelvo_config.cfg").write_text(CONFIG)
+    assert box.zelvo("-c", "zelvo_config.cfg").returncode == 0
+    (box.work / "zelvo_config.cfg").write_text(CONFIG.replace("[3, 5]", "[3, 64]"))
+    result = box.preview("zelvo_config.cfg")
+    shown = re.sub(rb"\x1b\[[0-9;]*m", b"", result.stdout).decode()
+    assert (shown, result.stderr, result.returncode) == (block, b"", 1)
+
+
 def ctest_filtered(command, _tmp_path):
     result = run_in_repo(command)
     assert result.returncode == 0, result.stdout.decode()
@@ -98,6 +133,8 @@ def pytest_selected(command, _tmp_path):
 RUN_HERE = {
     "sudo build/release/zelvo_configure -h": release_help,
     "sudo build/release/zelvo_configure -c zelvo_config.cfg": release_file_run,
+    "build/release/zelvo_preview zelvo_config.cfg": release_preview,
+    "$ zelvo_preview zelvo_config.cfg": preview_transcript,
     "ctest --preset debug -R CommandLineText": ctest_filtered,
     "build/debug/tests/zelvo_unit_tests --gtest_filter='CommandLineText.*'": gtest_filtered,
     "ZELVO_BUILD_DIR=build/debug /usr/bin/python3 -m pytest tests/e2e -k help_byte_for_byte": pytest_selected,
