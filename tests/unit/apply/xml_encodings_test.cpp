@@ -39,7 +39,7 @@ TEST_P(EncodingNames, ResolveAsThePythonCodecRegistryDoes) {
   const char16_t code = encoding->table[c.byte];
   EXPECT_EQ(code == tables::kUndefinedByte ? kUndefined : static_cast<int>(code), c.code);
   // ASCII stays in its place in every code page that XML can be read in.
-  EXPECT_EQ(encoding->table['<'], u'<');
+  EXPECT_EQ(encoding->table[0x3C], u'<');
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, EncodingNames, testing::Values(
