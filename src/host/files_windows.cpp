@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "host/wide_text.h"
@@ -106,6 +107,8 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string describe_error(int code) { return std::strerror(code); }
 
 Status replace_file_atomically_with(const std::filesystem::path& path,
                                     const std::function<void(const WriteBytes&)>& produce) {
