@@ -1,11 +1,7 @@
 // The parts of the file functions that are the same on every host.
 #include "host/files.h"
 
-#include <cstring>
-
 namespace zelvo::host {
-
-std::string describe_error(int code) { return std::strerror(code); }
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents) {
   return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });

@@ -9,12 +9,20 @@
 
 namespace zelvo::host {
 
-// Replaces the file at `path` with `contents`, atomically: the bytes go to a
-// private temporary file beside it, which is flushed to disk, given the old
-// file's mode and renamed over the target. On failure the old file is left
-// byte for byte as it was and no temporary file remains. An existing target
-// that the caller may not write is refused with EACCES, as an open for
-// writing would be, even though the rename itself could replace it.
+// Writes `contents` as the file at `path`, as an open for writing would
+// reach it, and atomically wherever the path allows. A regular file (or a
+// new one) is replaced: the bytes go to a private temporary file beside the
+// last name of the path's link chain, which is flushed to disk, given the
+// old file's owner and mode and put in that name's place; links stay links,
+// and a dangling link gets its target. On Linux the temporary file has no
+// name until it is complete, so a killed process leaves nothing behind.
+// Where a replacement cannot work (a device or FIFO, a file bind-mounted
+// over the path, a folder that refuses new files, on Windows a file another
+// process holds open) the existing file is written in place instead, which
+// is not atomic. A failed replacement leaves the old file byte for byte as
+// it was and no temporary file. A directory is refused with EISDIR, and an
+// existing file the caller may not write with EACCES, even where a rename
+// could replace it. On Windows EBUSY means another process holds the file.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents);
 
 // Receives the bytes of a file in order.

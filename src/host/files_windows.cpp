@@ -4,43 +4,17 @@
 #include <sddl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "host/wide_text.h"
 #include "host/windows_error.h"
+#include "host/windows_files.h"
 
 namespace zelvo::host {
 namespace {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { close(); }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  bool close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    const bool closed = CloseHandle(handle_) != FALSE;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
-
-std::wstring random_suffix() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, (sizeof kLetters / sizeof kLetters[0]) - 2);
-  std::wstring suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
-  return suffix;
-}
 
 // A security descriptor granting the current user alone full access; what
 // is created inside a folder carrying it inherits the same.
@@ -83,71 +57,22 @@ std::wstring temp_root() {
   return std::wstring(buffer, length);  // ends with a backslash
 }
 
-// Calls `create(name)` with fresh random names until one is new.
-template <class Create>
-Result<std::wstring> create_unique(const std::wstring& stem, Create create) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring name = stem + random_suffix();
-    if (create(name)) return name;
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return windows_error(to_utf8(name), code);
-  }
-  return error_for(to_utf8(stem), EEXIST);
-}
-
-bool write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
 }  // namespace
 
-Status replace_file_atomically_with(const std::filesystem::path& path,
-                                    const std::function<void(const WriteBytes&)>& produce) {
-  const std::wstring target = path.wstring();
-  const std::string target_text = to_utf8(target);
-  const DWORD old_attributes = GetFileAttributesW(target.c_str());
-  const bool exists = old_attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (old_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return error_for(target_text, EISDIR);
-  // The rename would replace a read-only file; an open for writing would not.
-  if (exists && (old_attributes & FILE_ATTRIBUTE_READONLY) != 0) return error_for(target_text, EACCES);
+std::wstring random_suffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, (sizeof kLetters / sizeof kLetters[0]) - 2);
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+  return suffix;
+}
 
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  const auto temp = create_unique((folder / (L"." + path.filename().wstring() + L".")).wstring(),
-                                  [&](const std::wstring& name) {
-                                    opened = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-                                    return opened != INVALID_HANDLE_VALUE;
-                                  });
-  if (!temp) return error_for(target_text, temp.error().code);
-  FileHandle file(opened);
-
-  auto fail = [&](DWORD code) {
-    file.close();
-    DeleteFileW(temp.value().c_str());
-    return Status(windows_error(target_text, code));
-  };
-  DWORD write_error = ERROR_SUCCESS;
-  produce([&](std::string_view piece) {
-    if (write_error == ERROR_SUCCESS && !write_all(file.get(), piece)) write_error = GetLastError();
-  });
-  if (write_error != ERROR_SUCCESS) return fail(write_error);
-  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
-  if (!file.close()) return fail(GetLastError());
-  if (exists) {
-    // Keep what the old file's attributes say (hidden, archive...).
-    SetFileAttributesW(temp.value().c_str(), old_attributes);
-  }
-  if (!MoveFileExW(temp.value().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(GetLastError());
-  }
-  return ok_status();
+// On Windows EBUSY stands for one cause only, which its C library words
+// for devices: another process holds the file open.
+std::string describe_error(int code) {
+  if (code == EBUSY) return "The file is in use by another process";
+  return std::strerror(code);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

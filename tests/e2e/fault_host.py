@@ -106,6 +106,26 @@ def stray_temp_files(*folders):
     return sorted(str(path) for folder in folders for path in Path(folder).iterdir() if TEMP_NAME.match(path.name))
 
 
+def temp_files_open(pid, folder):
+    """The files in `folder` that process `pid` holds open without a name
+    (an O_TMPFILE file shows as "{folder}/#{inode} (deleted)") or under a
+    hidden temporary name."""
+    found = []
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return found
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        head, _, name = target.partition(" (deleted)")[0].rpartition("/")
+        if head == folder and (name.startswith("#") or TEMP_NAME.match(name)):
+            found.append(target)
+    return found
+
+
 def tmpdir_entries(sandbox):
     """{name: mode} of what is left in the run's TMPDIR."""
     return {path.name: stat.S_IMODE(path.lstat().st_mode) for path in (sandbox.root / "tmp").iterdir()}

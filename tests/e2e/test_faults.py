@@ -9,7 +9,6 @@ import os
 import random
 import shlex
 import signal
-import stat
 import subprocess
 import time
 
@@ -150,15 +149,16 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
     configs = [saved(sandbox, fh.SOCKET_CONFIG, "a.cfg"),
                saved(sandbox, fh.SOCKET_CONFIG.replace("[3]", "[5]"), "b.cfg")]
     target = sandbox.norq / "norqconfig.xml"
+    names = sorted(path.name for path in sandbox.norq.iterdir())
     # The new file of each configuration, from a run left alone; how long a run
     # takes, and how long its write (from the temporary file on) takes.
     expected, run_time, write_time = {}, 0.0, 0.0
     for cfg in configs:
-        process, _ = start_and_find(sandbox, cfg)
+        process, pid = start_and_find(sandbox, cfg)
         started = time.monotonic()
         temp_seen = None
         while process.poll() is None:
-            if temp_seen is None and fh.stray_temp_files(sandbox.norq):
+            if temp_seen is None and fh.temp_files_open(pid, sb.NORQ_DIR):
                 temp_seen = time.monotonic()
             time.sleep(0.0005)
         assert process.returncode == 0 and temp_seen is not None
@@ -168,45 +168,45 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
     assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
 
     rng = random.Random(20240917)
-    outcomes = {"old": 0, "new": 0}
-    kills_leaving_temp = 0
+    outcomes = {"old": 0, "new": 0, "broken": 0}
+    kills_leaving_files = kills_while_writing = 0
     for attempt in range(50):
         cfg = configs[attempt % 2]
         before = target.read_bytes()
-        strays_before = set(fh.stray_temp_files(sandbox.norq))
         process, pid = start_and_find(sandbox, cfg)
         if attempt % 2 == 0:
             time.sleep(rng.uniform(0, run_time))  # anywhere in the run
         else:
-            # Into the write itself: once the hidden temporary file exists.
-            while process.poll() is None and not set(fh.stray_temp_files(sandbox.norq)) - strays_before:
+            # Into the write itself: once the temporary file is open.
+            while process.poll() is None and not fh.temp_files_open(pid, sb.NORQ_DIR):
                 time.sleep(0.0005)
             time.sleep(rng.uniform(0, write_time))
+        if fh.temp_files_open(pid, sb.NORQ_DIR):
+            kills_while_writing += 1
         try:
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
         process.wait(timeout=60)
         now = target.read_bytes()
-        assert now in (before, expected[cfg]), f"attempt {attempt}: norqconfig.xml is neither old nor new"
-        outcomes["old" if now == before else "new"] += 1
-        if set(fh.stray_temp_files(sandbox.norq)) - strays_before:
-            kills_leaving_temp += 1
+        outcomes["old" if now == before else "new" if now == expected[cfg] else "broken"] += 1
+        left = sorted(path.name for path in sandbox.norq.iterdir())
+        if left != names:
+            kills_leaving_files += 1
+            for name in set(left) - set(names):
+                os.remove(sandbox.norq / name)
 
-    # Whatever a kill leaves is only the hidden temporary file of the write.
-    names = sorted(path.name for path in sandbox.norq.iterdir())
-    strays = [name for name in names if fh.TEMP_NAME.match(name)]
-    assert all(name.startswith(".norqconfig.xml.") for name in strays)
-    assert sorted(set(names) - set(strays)) == ["norqconfig.xml", "norqconfig_socket.xml"]
-    assert kills_leaving_temp == len(strays)
-    modes = sorted({oct(stat.S_IMODE((sandbox.norq / name).stat().st_mode)) for name in strays})
     assert fh.leftover_processes(sandbox) == []
     hardening_rows.record(
         GROUP, "SIGKILL at random moments while writing a 3 MB norqconfig.xml (50 runs)", "(killed: nothing)",
-        "SIGKILL", f"yes: always old or new whole ({outcomes['old']} old, {outcomes['new']} new)",
-        f"{kills_leaving_temp} of 50 kills left a hidden .norqconfig.xml.XXXXXX (modes {', '.join(modes)}: "
-        "0600 while written, the target's mode just before the rename) in the service folder; the service "
-        "reads only norqconfig.xml, so it is litter, never a half-written configuration")
+        "SIGKILL", f"yes: always old or new whole ({outcomes['old']} old, {outcomes['new']} new)"
+        if not outcomes["broken"] else f"NO: {outcomes['broken']} of 50 kills left a broken norqconfig.xml",
+        f"{kills_while_writing} kills came while the temporary file was open; {kills_leaving_files} of 50 left "
+        "another file in the service folder (the temporary file has no name until it is complete: O_TMPFILE, "
+        "then linkat and rename)")
+    assert outcomes["broken"] == 0, outcomes
+    assert kills_leaving_files == 0
+    assert kills_while_writing >= 10, "the kills must reach the write itself"
 
 
 # --- the input ends at a question ----------------------------------------------

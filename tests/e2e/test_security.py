@@ -22,7 +22,7 @@ pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is needed (Debian
 
 EXECVE = re.compile(r'^execve\("((?:[^"\\]|\\.)*)", \[((?:[^"\]]|"(?:[^"\\]|\\.)*")*)\].*= 0$')
 ARGUMENT = re.compile(r'"((?:[^"\\]|\\.)*)"')
-CREATING_OPEN = re.compile(r'^open(?:at)?\(.*"((?:[^"\\]|\\.)*)", ([A-Z_|]*O_CREAT[A-Z_|]*), (0\d+)\) = \d+')
+CREATING_OPEN = re.compile(r'^open(?:at)?\(.*"((?:[^"\\]|\\.)*)", ([A-Z_|]*O_(?:CREAT|TMPFILE)[A-Z_|]*), (0\d+)\) = \d+')
 MKDIR = re.compile(r'^mkdir(?:at)?\(.*"((?:[^"\\]|\\.)*)", (0\d+)\) = 0')
 
 DPDK_FILE = (
@@ -110,7 +110,11 @@ def test_no_shell_and_private_temporary_files(sandbox, what, kind):
     folders = [MKDIR.match(line).groups() for line in own if MKDIR.match(line)]
     assert created, "the program created no file"
     assert {mode for _, _, mode in created} == {"0600"}, created
-    assert all("O_EXCL" in flags for _, flags, _ in created), created
+    # A named file is new (O_EXCL); an unnamed one (O_TMPFILE) is new by nature.
+    assert all("O_EXCL" in flags or "O_TMPFILE" in flags for _, flags, _ in created), created
+    unnamed = sorted({path for path, flags, _ in created if "O_TMPFILE" in flags})
+    # The saved configuration goes to a name relative to the working folder.
+    assert unnamed == sorted({sb.NORQ_DIR} | ({"."} if kind == "wizard" else set())), unnamed
     assert {mode for _, mode in folders} <= {"0700"}, folders
 
     # Afterwards: only the package's settings file stays in TMPDIR, private;
@@ -121,11 +125,12 @@ def test_no_shell_and_private_temporary_files(sandbox, what, kind):
     assert (save_call["file_was_empty"], save_call["file_mode"]) == (True, "0o600")
     assert fh.stray_temp_files(sandbox.norq, sandbox.work) == []
     assert fh.leftover_processes(sandbox) == []
-    temporaries = sorted({path.rsplit("/", 1)[-1][:-6] + "XXXXXX" for path, _, _ in created})
+    temporaries = sorted({path.rsplit("/", 1)[-1][:-6] + "XXXXXX" for path, flags, _ in created if "O_CREAT" in flags})
     hardening_rows.record(
         GROUP, f"strace of a {what}", "ZELVO configured successfully", result.returncode, "new files, whole",
         f"no shell executed; programs run: {describe(runs)}. Files the program creates: "
-        f"{', '.join(temporaries)}, all O_CREAT|O_EXCL 0600; {len(folders)} folders. Left afterwards: "
+        f"{', '.join(temporaries)}, O_CREAT|O_EXCL 0600, and {len(unnamed)} unnamed (O_TMPFILE, 0600) beside the "
+        f"file{'s' if len(unnamed) > 1 else ''} it replaces; {len(folders)} folders. Left afterwards: "
         f"only the package settings file TMPDIR/qxconfig_XXXXXX, 0600, as the package expects")
 
 

@@ -1,14 +1,20 @@
 #include "host/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/syscall_faults_linux.h"
 #include "host/temp_folder_test.h"
 
 namespace zelvo::host {
@@ -61,6 +67,227 @@ TEST_F(ReplaceFileInPieces, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(written.error().message, target().string() + ": File too large");
   EXPECT_EQ(pieces_offered, 4);
   EXPECT_EQ(read_file(target()).value(), "old contents");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+// --- what is at the path -----------------------------------------------------
+
+class ReplaceWhatIsThere : public TempFolderTest {
+ protected:
+  std::filesystem::path path(const char* name) const { return folder() / name; }
+  static struct stat status_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+  }
+  std::vector<std::filesystem::path> names_in(const std::filesystem::path& sub) const {
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder() / sub)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ReplaceWhatIsThere, TheTemporaryFileHasNoNameWhileItIsWritten) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  std::vector<std::filesystem::path> seen;
+  ASSERT_TRUE(replace_file_atomically_with(path("out.xml"), [&](const WriteBytes& write) {
+    write("new");
+    seen = entry_names();
+  }));
+  EXPECT_EQ(seen, std::vector<std::filesystem::path>{"out.xml"});
+  EXPECT_EQ(read_file(path("out.xml")).value(), "new");
+}
+
+TEST_F(ReplaceWhatIsThere, AChainOfLinksLeadsToTheFileThatIsReplaced) {
+  std::filesystem::create_directory(folder() / "real");
+  ASSERT_TRUE(replace_file_atomically(folder() / "real" / "out.xml", "old"));
+  ASSERT_EQ(::chmod((folder() / "real" / "out.xml").c_str(), 0640), 0);
+  std::filesystem::create_symlink("next", path("out.xml"));
+  std::filesystem::create_symlink(folder() / "real" / "out.xml", path("next"));
+
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "new"));
+  EXPECT_EQ(std::filesystem::read_symlink(path("out.xml")), "next");
+  EXPECT_EQ(std::filesystem::read_symlink(path("next")), folder() / "real" / "out.xml");
+  EXPECT_EQ(read_file(folder() / "real" / "out.xml").value(), "new");
+  EXPECT_EQ(status_of(folder() / "real" / "out.xml").st_mode & 07777, 0640U);
+  EXPECT_EQ(names_in("real"), std::vector<std::filesystem::path>{"out.xml"});
+  EXPECT_EQ(entry_names(), (std::vector<std::filesystem::path>{"next", "out.xml", "real"}));
+}
+
+TEST_F(ReplaceWhatIsThere, ADanglingLinkGetsItsTargetCreated) {
+  std::filesystem::create_directory(folder() / "real");
+  std::filesystem::create_symlink("real/new.cfg", path("saved.cfg"));
+  ASSERT_TRUE(replace_file_atomically(path("saved.cfg"), "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("saved.cfg")));
+  EXPECT_EQ(read_file(folder() / "real" / "new.cfg").value(), "new");
+  EXPECT_EQ(names_in("real"), std::vector<std::filesystem::path>{"new.cfg"});
+}
+
+TEST_F(ReplaceWhatIsThere, ALinkLoopOrALinkIntoAMissingFolderFails) {
+  std::filesystem::create_symlink("b", path("a"));
+  std::filesystem::create_symlink("a", path("b"));
+  const Status loop = replace_file_atomically(path("a"), "new");
+  ASSERT_FALSE(loop.ok());
+  EXPECT_EQ(loop.error().code, ELOOP);
+  std::filesystem::create_symlink("absent/x.cfg", path("c"));
+  const Status missing = replace_file_atomically(path("c"), "new");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, path("c").string() + ": No such file or directory");
+  EXPECT_EQ(entry_names(), (std::vector<std::filesystem::path>{"a", "b", "c"}));
+}
+
+TEST_F(ReplaceWhatIsThere, AFifoIsWrittenInPlaceForItsReader) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(path("pipe").c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(count));
+    ::close(fd);
+  });
+  const std::string large(200 * 1024, 'p');  // more than a pipe holds
+  const Status written = replace_file_atomically(path("pipe"), large);
+  reader.join();
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  EXPECT_EQ(received, large);
+  EXPECT_TRUE(S_ISFIFO(status_of(path("pipe")).st_mode));
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"pipe"});
+}
+
+TEST_F(ReplaceWhatIsThere, ACharacterDeviceStaysADevice) {
+  if (::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs CAP_MKNOD";
+  std::filesystem::create_symlink("null", path("out.xml"));
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "new"));
+  const struct stat info = status_of(path("null"));
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  EXPECT_EQ(entry_names(), (std::vector<std::filesystem::path>{"null", "out.xml"}));
+}
+
+// The path gets the new file whole; another name of the old file, as a
+// snapshot made with hard links, keeps the old bytes.
+TEST_F(ReplaceWhatIsThere, AHardLinkedFileIsReplacedForThisNameOnly) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  std::filesystem::create_hard_link(path("out.xml"), path("snapshot.xml"));
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "new"));
+  EXPECT_EQ(read_file(path("out.xml")).value(), "new");
+  EXPECT_EQ(read_file(path("snapshot.xml")).value(), "old");
+  EXPECT_EQ(status_of(path("out.xml")).st_nlink, 1U);
+  EXPECT_EQ(entry_names(), (std::vector<std::filesystem::path>{"out.xml", "snapshot.xml"}));
+}
+
+TEST_F(ReplaceWhatIsThere, TheOwnerIsKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  ASSERT_EQ(::chown(path("out.xml").c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod(path("out.xml").c_str(), 02640), 0);  // set-group-id survives the change of owner
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "new"));
+  const struct stat info = status_of(path("out.xml"));
+  EXPECT_EQ(info.st_uid, 4321U);
+  EXPECT_EQ(info.st_gid, 8765U);
+  EXPECT_EQ(info.st_mode & 07777, 02640U);
+}
+
+TEST_F(ReplaceWhatIsThere, ANameWithANulByteIsRefusedNotCut) {
+  const Status written = replace_file_atomically(folder() / std::string("ab\0cd", 5), "new");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().code, EINVAL);
+  EXPECT_TRUE(entry_names().empty());
+}
+
+TEST_F(ReplaceWhatIsThere, ADirectoryIsRefused) {
+  std::filesystem::create_directory(path("out.xml"));
+  const Status written = replace_file_atomically(path("out.xml"), "new");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().code, EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory(path("out.xml")));
+}
+
+// --- when a step of the replacement is refused ---------------------------------------
+
+using syscall_faults::rename_fails;
+using syscall_faults::run_with_faults;
+using syscall_faults::SyscallFault;
+
+// What a write under the faults answers: "ok" or its error message.
+std::string outcome(const std::filesystem::path& target, const std::string& contents) {
+  const Status written = replace_file_atomically(target, contents);
+  return written.ok() ? "ok" : written.error().message;
+}
+
+constexpr unsigned kTmpFile = O_TMPFILE & ~O_DIRECTORY;
+constexpr unsigned kCreateNew = O_CREAT | O_EXCL;
+
+SyscallFault unnamed_temp_fails(int error) { return {SYS_openat, error, kTmpFile, 2}; }
+SyscallFault named_temp_fails(int error) { return {SYS_openat, error, kCreateNew, 2}; }
+
+class ReplaceUnderFaults : public ReplaceWhatIsThere {
+ protected:
+  void SetUp() override {
+    ReplaceWhatIsThere::SetUp();
+    if (syscall_faults::kAuditArch == 0) GTEST_SKIP() << "no seccomp filter for this architecture";
+  }
+  ino_t inode() const { return status_of(path("out.xml")).st_ino; }
+};
+
+TEST_F(ReplaceUnderFaults, WithoutUnnamedFilesANamedTemporaryFileIsUsed) {
+  for (const int error : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+    const ino_t before = inode();
+    EXPECT_EQ(run_with_faults({unnamed_temp_fails(error)}, [&] { return outcome(path("out.xml"), "new"); }), "ok")
+        << error;
+    EXPECT_EQ(read_file(path("out.xml")).value(), "new") << error;
+    EXPECT_NE(inode(), before) << "replaced, not written in place";
+    EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"}) << error;
+  }
+}
+
+TEST_F(ReplaceUnderFaults, WhenTheUnnamedFileCannotBeLinkedANamedCopyIsUsed) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  const ino_t before = inode();
+  EXPECT_EQ(run_with_faults({{SYS_linkat, ENOENT}}, [&] { return outcome(path("out.xml"), "new"); }), "ok");
+  EXPECT_EQ(read_file(path("out.xml")).value(), "new");
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+TEST_F(ReplaceUnderFaults, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old contents"));
+  const ino_t before = inode();
+  for (const int error : {EACCES, EPERM, EROFS}) {
+    const std::string contents = "new " + std::to_string(error);
+    EXPECT_EQ(run_with_faults({unnamed_temp_fails(error), named_temp_fails(error)},
+                              [&] { return outcome(path("out.xml"), contents); }),
+              "ok");
+    EXPECT_EQ(read_file(path("out.xml")).value(), contents);
+    EXPECT_EQ(inode(), before) << "written in place";
+  }
+  // Without a file to open there is nothing to write in place.
+  EXPECT_EQ(run_with_faults({unnamed_temp_fails(EACCES), named_temp_fails(EACCES)},
+                            [&] { return outcome(path("new.cfg"), "new"); }),
+            path("new.cfg").string() + ": Permission denied");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+TEST_F(ReplaceUnderFaults, ARenameThatCannotReplaceTheFileFallsBackToWritingInPlace) {
+  for (const int error : {EBUSY, EXDEV}) {
+    ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+    const ino_t before = inode();
+    const std::string large(300 * 1024, static_cast<char>('a' + error % 26));
+    EXPECT_EQ(run_with_faults(rename_fails(error), [&] { return outcome(path("out.xml"), large); }), "ok");
+    EXPECT_EQ(read_file(path("out.xml")).value(), large);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"}) << "no temporary file left";
+  }
+}
+
+TEST_F(ReplaceUnderFaults, AnyOtherRenameFailureKeepsTheOldFile) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  EXPECT_EQ(run_with_faults(rename_fails(EIO), [&] { return outcome(path("out.xml"), "new"); }),
+            path("out.xml").string() + ": Input/output error");
+  EXPECT_EQ(read_file(path("out.xml")).value(), "old");
   EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
 }
 

@@ -8,6 +8,7 @@
 #include <sddl.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "host/temp_folder_test.h"
 #include "host/wide_text.h"
@@ -48,6 +49,75 @@ TEST_F(FilesWindows, ReadOnlyTargetIsRefusedAndKept) {
   EXPECT_EQ(status.error().message, to_utf8(target.wstring()) + ": " + describe_error(EACCES));
   EXPECT_EQ(read_file(target).value(), "old");
   EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"norqconfig.xml"});
+}
+
+// Another handle on the file, as a reader holds it: reading shared, and
+// writing unless told otherwise, deletion never.
+HANDLE hold(const std::filesystem::path& path, DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+  return CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string read_through(HANDLE file) {
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[256];
+  DWORD count = 0;
+  ReadFile(file, buffer, sizeof buffer, &count, nullptr);
+  return std::string(buffer, count);
+}
+
+DWORD file_index(const std::filesystem::path& path) {
+  const HANDLE file = hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return info.nFileIndexLow;
+}
+
+TEST_F(FilesWindows, AFileHeldOpenByAReaderIsWrittenInPlace) {
+  const auto target = file(L"norqconfig.xml");
+  ASSERT_TRUE(replace_file_atomically(target, "old"));
+  const HANDLE reader = hold(target);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const Status written = replace_file_atomically(target, "new contents");
+  // The reader sees the new bytes through its own handle: the same file.
+  const std::string seen = read_through(reader);
+  CloseHandle(reader);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(seen, "new contents");
+  EXPECT_EQ(read_file(target).value(), "new contents");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"norqconfig.xml"});
+}
+
+TEST_F(FilesWindows, AReaderThatLetsGoWithinASecondGetsTheFileReplaced) {
+  const auto target = file(L"norqconfig.xml");
+  ASSERT_TRUE(replace_file_atomically(target, "old"));
+  const DWORD before = file_index(target);
+  const HANDLE reader = hold(target);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread release([reader] {
+    Sleep(300);
+    CloseHandle(reader);
+  });
+  const Status written = replace_file_atomically(target, "new");
+  release.join();
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(read_file(target).value(), "new");
+  EXPECT_NE(file_index(target), before) << "a new file, not the old one written over";
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"norqconfig.xml"});
+}
+
+TEST_F(FilesWindows, AFileHeldWithoutWriteSharingIsReportedInUse) {
+  const auto target = file(L"qxconfig.conf");
+  ASSERT_TRUE(replace_file_atomically(target, "old"));
+  const HANDLE reader = hold(target, FILE_SHARE_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const Status written = replace_file_atomically(target, "new");
+  CloseHandle(reader);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().code, EBUSY);
+  EXPECT_EQ(written.error().message, to_utf8(target.wstring()) + ": The file is in use by another process");
+  EXPECT_EQ(read_file(target).value(), "old");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{L"qxconfig.conf"});
 }
 
 TEST_F(FilesWindows, FolderAsTargetOrMissingFolderFails) {
