@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/interfaces.h"
+
 namespace zelvo::app {
 
 std::vector<int> logical_cpus_of(const host::CpuTopology& topology) {
@@ -10,6 +12,25 @@ std::vector<int> logical_cpus_of(const host::CpuTopology& topology) {
   std::sort(cpus.begin(), cpus.end());
   cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
   return cpus;
+}
+
+void take_logical_cpus(const host::Result<host::CpuTopology>& topology, HostFacts& facts,
+                       std::vector<std::string>& warnings) {
+  if (topology) {
+    facts.logical_cpus = logical_cpus_of(topology.value());
+  } else {
+    warnings.push_back("the logical CPUs of this host cannot be read (" + topology.error().message +
+                       "): the cores are not checked");
+  }
+}
+
+void read_interfaces(HostFacts& facts, std::vector<std::string>& warnings) {
+  if (const auto interfaces = host::list_host_interfaces()) {
+    facts.interfaces = interfaces.value();
+  } else {
+    warnings.push_back("the network interfaces of this host cannot be listed (" + interfaces.error().message +
+                       "): ptp_nic is not checked");
+  }
 }
 
 }  // namespace zelvo::app

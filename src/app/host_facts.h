@@ -16,4 +16,11 @@ HostFacts read_host_facts(std::vector<std::string>& warnings);
 // Every logical CPU of a topology, ascending.
 std::vector<int> logical_cpus_of(const host::CpuTopology& topology);
 
+// The pieces both hosts share: the logical CPUs of a topology that was read,
+// or a warning why the cores go unchecked; the host's interfaces, or a
+// warning why ptp_nic goes unchecked.
+void take_logical_cpus(const host::Result<host::CpuTopology>& topology, HostFacts& facts,
+                       std::vector<std::string>& warnings);
+void read_interfaces(HostFacts& facts, std::vector<std::string>& warnings);
+
 }  // namespace zelvo::app

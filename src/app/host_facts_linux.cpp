@@ -3,7 +3,6 @@
 
 #include "app/host_facts.h"
 #include "host/cpu_topology_linux.h"
-#include "host/interfaces.h"
 #include "host/pci_lookup.h"
 
 namespace zelvo::app {
@@ -23,24 +22,14 @@ host::Result<std::vector<std::string>> list_pci_devices(const std::filesystem::p
 
 HostFacts read_host_facts(std::vector<std::string>& warnings) {
   HostFacts facts;
-  if (const auto topology = host::read_cpu_topology_linux(host::kLinuxCpuRoot)) {
-    facts.logical_cpus = logical_cpus_of(topology.value());
-  } else {
-    warnings.push_back("the logical CPUs of this host cannot be read (" + topology.error().message +
-                       "): the cores are not checked");
-  }
+  take_logical_cpus(host::read_cpu_topology_linux(host::kLinuxCpuRoot), facts, warnings);
   if (const auto devices = list_pci_devices(std::filesystem::path(host::kPciDevicesRoot))) {
     facts.pci_devices = devices.value();
   } else {
     warnings.push_back("the PCI devices of this host cannot be listed (" + devices.error().message +
                        "): nics is not checked");
   }
-  if (const auto interfaces = host::list_host_interfaces()) {
-    facts.interfaces = interfaces.value();
-  } else {
-    warnings.push_back("the network interfaces of this host cannot be listed (" + interfaces.error().message +
-                       "): ptp_nic is not checked");
-  }
+  read_interfaces(facts, warnings);
   return facts;
 }
 

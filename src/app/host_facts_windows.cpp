@@ -1,5 +1,4 @@
 #include "app/host_facts.h"
-#include "host/interfaces.h"
 #include "host/wmi.h"
 
 namespace zelvo::app {
@@ -10,18 +9,8 @@ HostFacts read_host_facts(std::vector<std::string>& warnings) {
   auto processors = host::query_win32_processors();
   auto topology = processors ? host::topology_from_processors(processors.value())
                              : host::Result<host::CpuTopology>(processors.error());
-  if (topology) {
-    facts.logical_cpus = logical_cpus_of(topology.value());
-  } else {
-    warnings.push_back("the logical CPUs of this host cannot be read (" + topology.error().message +
-                       "): the cores are not checked");
-  }
-  if (const auto interfaces = host::list_host_interfaces()) {
-    facts.interfaces = interfaces.value();
-  } else {
-    warnings.push_back("the network interfaces of this host cannot be listed (" + interfaces.error().message +
-                       "): ptp_nic is not checked");
-  }
+  take_logical_cpus(topology, facts, warnings);
+  read_interfaces(facts, warnings);
   return facts;
 }
 

@@ -23,6 +23,28 @@ Error error_for(const std::string& what, const std::error_code& code) {
 
 }  // namespace
 
+Status replace_file_atomically_with(const std::filesystem::path& path,
+                                    const std::function<void(const WriteBytes&)>& produce) {
+  const std::filesystem::path temp = path.string() + "." + random_suffix();
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    produce([&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+    if (!out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return Error{path.string() + ": cannot write", EIO};
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, path, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return error_for(path.string(), error);
+  }
+  return ok_status();
+}
+
 std::string describe_error(int code) { return std::strerror(code); }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
