@@ -1,0 +1,45 @@
+"""The Windows build on a wine console: answers typed at the console and the
+lines it shows, beyond the console's code page."""
+from windows_runs import DPDK_SAVED, dpdk_dialogue, needs_four_cpus, prepare_dpdk
+import wine_console
+
+# Outside every ANSI and OEM code page, and one character outside the Basic
+# Multilingual Plane, which UTF-16 holds as a surrogate pair.
+FILE_NAME = "réseau 中 😀.cfg"
+# Wine's console draws each half of a surrogate pair on a terminal as U+FFFD.
+WINE_DRAWS_PAIR_AS = "\ufffd\ufffd"
+
+
+def test_non_ascii_file_name_typed_at_the_console_names_the_saved_file(host):
+    needs_four_cpus()
+    prepare_dpdk(host)
+    dialogue = dpdk_dialogue(host, FILE_NAME)
+
+    child = wine_console.spawn(host)
+    wine_console.drive(child, dialogue)
+    assert wine_console.finish(child) == 0
+
+    assert (host.norq / FILE_NAME).read_bytes() == DPDK_SAVED.encode()
+    shown = wine_console.screen_lines(child.logfile_read.data)
+    expected = [line.replace("😀", WINE_DRAWS_PAIR_AS) for line in dialogue.screen()]
+    assert shown == expected
+    assert f"Config saved to {host.norq_name}\\réseau 中 {WINE_DRAWS_PAIR_AS}.cfg" in shown
+    # The setup tool read its line from the same console, and only that.
+    assert [call["answer"] for call in host.calls("qxconfig_setup")] == ["0,1"]
+
+
+def test_ctrl_c_at_a_console_question_ends_the_run_with_status_130(host):
+    needs_four_cpus()
+    prepare_dpdk(host)
+    dialogue = dpdk_dialogue(host)
+
+    child = wine_console.spawn(host)
+    shown = wine_console.drive(child, dialogue, until=5)  # up to the PTP question
+    child.expect_exact(shown.rstrip().split("\r\n")[-1].rstrip(" "))
+    child.send("\x03")
+    # Wine lets the console read go on to the end of the line, where a
+    # Windows console would return at once; the run ends either way.
+    child.send("\r")
+    assert wine_console.finish(child) == 130
+    assert not (host.norq / "zelvo_config.cfg").exists()
+    assert not (host.norq / "norqconfig.xml").exists()
