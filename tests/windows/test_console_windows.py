@@ -1,5 +1,20 @@
 """The Windows build on a wine console: answers typed at the console and the
-lines it shows, beyond the console's code page."""
+lines it shows, beyond the console's code page.
+
+What wine 8's console on a terminal cannot show, and is therefore tested only
+as data (tests/unit/console):
+- a character outside the Basic Multilingual Plane is drawn as two U+FFFD,
+  one per half of its surrogate pair, although the program reads and writes
+  the pair whole (the saved file's name holds the character);
+- Ctrl-C does not end a console read at once, as a Windows console does: the
+  read goes on to the end of the line, and the run ends as interrupted there;
+- Ctrl-Z never reaches the program (wine's line editing swallows it, with
+  the text typed before it on that line), so the end of input it means on
+  Windows cannot be typed;
+- adapter names are the host's own interface names, so none beyond ASCII
+  can be listed without changing the host.
+"""
+from windows_host import PROGRAM
 from windows_runs import DPDK_SAVED, dpdk_dialogue, needs_four_cpus, prepare_dpdk
 import wine_console
 
@@ -43,3 +58,13 @@ def test_ctrl_c_at_a_console_question_ends_the_run_with_status_130(host):
     assert wine_console.finish(child) == 130
     assert not (host.norq / "zelvo_config.cfg").exists()
     assert not (host.norq / "norqconfig.xml").exists()
+
+
+def test_command_line_error_beyond_ascii_shows_on_the_console(host):
+    child = wine_console.spawn(host, "--bogus", "naïve-中")
+    assert wine_console.finish(child) == 2
+    assert wine_console.screen_lines(child.logfile_read.data) == [
+        f"usage: {PROGRAM} [-h] [-c CONFIG_FILE]",
+        f"{PROGRAM}: error: unrecognized arguments: --bogus naïve-中",
+        "",
+    ]

@@ -17,8 +17,8 @@ TIMEOUT = 120
 _SEQUENCE = re.compile(r"\x1b\[([0-9;?]*)([A-Za-z])")
 
 
-def spawn(host):
-    child = pexpect.spawn("wine", [str(BINARY)], cwd=str(host.work), env=host.environment(), timeout=TIMEOUT,
+def spawn(host, *args):
+    child = pexpect.spawn("wine", [str(BINARY), *args], cwd=str(host.work), env=host.environment(), timeout=TIMEOUT,
                           dimensions=DIMENSIONS)
     child.logfile_read = _Log()
     return child
