@@ -54,8 +54,9 @@ std::optional<std::string> read_file(const std::wstring& path) {
 
 bool write_all(HANDLE target, const std::string& bytes) {
   DWORD written = 0;
-  return bytes.empty() ||
-         (WriteFile(target, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+  if (bytes.empty()) return true;
+  return WriteFile(target, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
 }
 
 std::vector<std::wstring> arguments() {
@@ -145,7 +146,8 @@ int main() {
   std::string record = "{\"cwd\": " + json_text(utf8(std::wstring(cwd, cwd_length))) + ", \"args\": [";
   for (std::size_t i = 0; i < given.size(); ++i) record += (i > 0 ? ", " : "") + json_text(utf8(given[i]));
   record += "], \"answer\": " + (answer ? json_text(*answer) : std::string("null")) + "}\n";
-  const HANDLE log = CreateFileW(calls_file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  const HANDLE log =
+      CreateFileW(calls_file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (log == INVALID_HANDLE_VALUE || !write_all(log, record)) return 103;
   CloseHandle(log);
 

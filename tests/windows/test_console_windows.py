@@ -14,8 +14,9 @@ as data (tests/unit/console):
 - adapter names are the host's own interface names, so none beyond ASCII
   can be listed without changing the host.
 """
-from windows_host import PROGRAM
-from windows_runs import DPDK_SAVED, dpdk_dialogue, needs_four_cpus, prepare_dpdk
+from windows_host import PROGRAM, Dialogue
+from windows_runs import (CHECK_SAYS, DPDK_SAVED, NOT_CONFIGURED, dpdk_dialogue, needs_four_cpus, prepare_dpdk,
+                          wizard_head)
 import wine_console
 
 # Outside every ANSI and OEM code page, and one character outside the Basic
@@ -41,6 +42,18 @@ def test_non_ascii_file_name_typed_at_the_console_names_the_saved_file(host):
     assert f"Config saved to {host.norq_name}\\réseau 中 {WINE_DRAWS_PAIR_AS}.cfg" in shown
     # The setup tool read its line from the same console, and only that.
     assert [call["answer"] for call in host.calls("qxconfig_setup")] == ["0,1"]
+
+
+def test_package_output_beyond_ascii_shows_on_the_console(host):
+    host.answer("qxcheck_config", stdout=CHECK_SAYS, status=1)
+    dialogue = Dialogue()
+    wizard_head(dialogue, "y")
+    dialogue.lines([CHECK_SAYS, NOT_CONFIGURED])
+
+    child = wine_console.spawn(host)
+    wine_console.drive(child, dialogue)
+    assert wine_console.finish(child) == 1
+    assert wine_console.screen_lines(child.logfile_read.data) == dialogue.screen()
 
 
 def test_ctrl_c_at_a_console_question_ends_the_run_with_status_130(host):

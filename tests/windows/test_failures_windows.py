@@ -6,11 +6,9 @@ import re
 import pytest
 
 from windows_host import MISSING_KEY_LINE, Dialogue, unix_path
-from windows_runs import (DPDK_NORQCONFIG, DPDK_SAVED, dpdk_core_rows, needs_four_cpus, stopped_query,
-                          wizard_head)
+from windows_runs import (CHECK_SAYS, DPDK_NORQCONFIG, DPDK_SAVED, NOT_CONFIGURED, dpdk_core_rows, needs_four_cpus,
+                          stopped_query, wizard_head)
 
-NOT_CONFIGURED = "QXDPDK is not correctly configured on your system"
-CHECK_SAYS = "Hugepages: none reserved – run «qxsetup» first"
 SETUP_FAILED = "ERROR : Could not generate DPDK config - "
 
 

@@ -6,6 +6,9 @@ import pytest
 from windows_host import Dialogue, core_map_lines, host_adapters, logical_cpu_count, windows_path
 
 SERVICE = "NOSTREL Norq"
+NOT_CONFIGURED = "QXDPDK is not correctly configured on your system"
+# What a failing check tool says, in UTF-8 beyond every code page.
+CHECK_SAYS = "Hugepages: none reserved – run «qxsetup» first (ヒュージページ)"
 NIC_PROMPT = "Select NICs to reserve for DPDK: "
 SETUP_TOOL_SAYS = "2 NICs reserved for DPDK\r\n"
 
@@ -157,7 +160,8 @@ def _core_row(dialogue, name, description, reserved, answer, single, selected):
         dialogue.line(f"Please enter logical cores ID(s) (from 1 to {last})")
         dialogue.prompt("You can select multiple logical cores in a comma-separated list of ids or ranges: ", answer)
     count = len(selected)
-    dialogue.line(f"You have selected {count} logical core{'s' if count > 1 else ''}: [{', '.join(map(str, selected))}]")
+    plural = "s" if count > 1 else ""
+    dialogue.line(f"You have selected {count} logical core{plural}: [{', '.join(map(str, selected))}]")
 
 
 def _nic_list(dialogue, names, answer):
