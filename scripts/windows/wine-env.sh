@@ -10,10 +10,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # first run). Without a running server every wine call starts its own, pays
 # seconds for it, and leaves it holding the caller's output pipes open. The
 # server's and the boot's standard streams go nowhere for the same reason.
+# A server already running for the prefix (an earlier run's) is kept.
 start_wine() {
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || echo "wine: a server is already running for $WINEPREFIX; using it"
+  wine wineboot </dev/null >/dev/null 2>&1 || { echo "wine: wineboot failed in $WINEPREFIX" >&2; return 1; }
 }
 
 # Ends the wineserver of this prefix and the wine processes it serves (the

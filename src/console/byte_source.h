@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,13 @@ class StringSource final : public ByteSource {
 // The process's standard input, read unbuffered. Defined per OS.
 class StdinSource final : public ByteSource {
  public:
+  StdinSource();
   std::optional<char> next() override;
+
+ private:
+  // The reader of a console that is read through calls of its own rather
+  // than as a byte stream (Windows); empty elsewhere.
+  std::unique_ptr<ByteSource> console_;
 };
 
 // Installs the SIGINT / SIGTERM handlers that let a wait for input end the

@@ -25,6 +25,8 @@ void install_interrupt_handlers() {
 
 int pending_interrupt() { return static_cast<int>(g_interrupt); }
 
+StdinSource::StdinSource() = default;
+
 std::optional<char> StdinSource::next() {
   for (;;) {
     if (g_interrupt != 0) throw FatalExit{128 + static_cast<int>(g_interrupt)};

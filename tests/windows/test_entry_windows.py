@@ -3,19 +3,14 @@
 Run by scripts/test-windows, with the wine prefix started and
 ZELVO_WINDOWS_BUILD_DIR naming the windows build folder.
 """
-import os
 import shutil
-import subprocess
 from pathlib import Path
 
 import pytest
 
-BUILD_DIR = Path(os.environ.get("ZELVO_WINDOWS_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "windows"))
-BINARY = BUILD_DIR / "zelvo_configure.exe"
-PROGRAM = "zelvo_configure.exe"
+from windows_host import PROGRAM, run, windows_path
+
 TEMPLATES = Path(__file__).resolve().parents[1] / "fixtures" / "templates"
-VENDOR_KEY = r"HKLM\SOFTWARE\Nostrel"
-INSTALL_KEY = VENDOR_KEY + r"\ZelvoSuite"
 
 USAGE = f"usage: {PROGRAM} [-h] [-c CONFIG_FILE]\r\n"
 HELP = (
@@ -28,15 +23,6 @@ HELP = (
     + "  -c CONFIG_FILE, --config_file CONFIG_FILE\r\n"
     + "                        Config file path to load\r\n"
 )
-
-
-def run(*args, stdin=b"", cwd=None):
-    if not BINARY.exists():
-        pytest.skip(f"{BINARY} is not built")
-    # wine turns the arguments into UTF-16 with the locale's character set.
-    env = {**os.environ, "LC_ALL": "C.UTF-8"}
-    return subprocess.run(["wine", str(BINARY), *args], input=stdin, capture_output=True, timeout=120, cwd=cwd,
-                          env=env)
 
 
 def test_help_is_written_with_windows_line_endings():
@@ -69,21 +55,6 @@ def test_wmi_is_loaded_before_the_file_is_read(tmp_path):
     result = run("-c", str(missing))
     assert result.returncode == 1
     assert result.stdout == f"Loading WMI\r\nERROR : Config file '{missing}' not found.\r\n".encode()
-
-
-def windows_path(path):
-    """The wine (Z: drive) name of a path of this host."""
-    return "Z:" + str(path).replace("/", "\\")
-
-
-@pytest.fixture
-def install_key():
-    """Sets the install location in the prefix's registry for one test."""
-    def set_location(location):
-        subprocess.run(["wine", "reg", "add", INSTALL_KEY, "/ve", "/d", location, "/f"], check=True,
-                       capture_output=True, timeout=120)
-    yield set_location
-    subprocess.run(["wine", "reg", "delete", VENDOR_KEY, "/f"], check=True, capture_output=True, timeout=120)
 
 
 SOCKET_RECORD = "[zelvo_config]\ndpdk_mode = False\nuse_ptp = False\n"

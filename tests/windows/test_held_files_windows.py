@@ -12,7 +12,8 @@ from types import SimpleNamespace
 
 import pytest
 
-from test_entry_windows import BINARY, BUILD_DIR, TEMPLATES, install_key, windows_path  # noqa: F401 (a fixture)
+from test_entry_windows import TEMPLATES
+from windows_host import BINARY, BUILD_DIR, windows_path
 
 HOLDER = BUILD_DIR / "tests" / "zelvo_hold_open.exe"
 CHECK_TOOL = BUILD_DIR / "tests" / "zelvo_fake_tool.exe"  # ends with status 0: the package is in order

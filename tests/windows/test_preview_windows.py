@@ -10,7 +10,8 @@ import subprocess
 
 import pytest
 
-from test_entry_windows import BUILD_DIR, SOCKET_RECORD, TEMPLATES, install_key, run, windows_path  # noqa: F401
+from test_entry_windows import SOCKET_RECORD, TEMPLATES
+from windows_host import BUILD_DIR, run, windows_path
 
 PREVIEW = BUILD_DIR / "zelvo_preview.exe"
 
