@@ -84,15 +84,15 @@ def write_private(path, text):
         f.write(text.encode("utf-8", errors="surrogateescape"))
 
 
-def require_program(module, path, role):
+def require_program(module, path, missing):
     if not os.path.isfile(path) or not os.access(path, os.X_OK):
-        module.fail_json(msg="%s is not installed: no program at %s" % (role, path))
+        module.fail_json(msg="%s: no program at %s" % (missing, path))
 
 
 def apply(module, saved):
     binary = module.params["binary"]
     norqconfig = module.params["norqconfig"]
-    require_program(module, binary, "zelvo_configure")
+    require_program(module, binary, "zelvo_configure is not installed")
     before = read_text(norqconfig)
     status, stdout, stderr = module.run_command([binary, "-c", saved])
     after = read_text(norqconfig)
@@ -108,7 +108,7 @@ def apply(module, saved):
 
 def preview(module, saved):
     binary = module.params["preview_binary"]
-    require_program(module, binary, "zelvo_preview, which check mode needs,")
+    require_program(module, binary, "check mode needs zelvo_preview, which is not installed")
     would_write = os.path.join(module.tmpdir, "norqconfig.xml")
     argv = [binary] + (["--strict"] if module.params["preview_strict"] else []) + ["--output", would_write, saved]
     status, stdout, stderr = module.run_command(argv)
