@@ -27,3 +27,4 @@ function(zelvo_link_like_program target)
 endfunction()
 
 zelvo_link_like_program(zelvo_configure)
+zelvo_link_like_program(zelvo_preview)

@@ -1,9 +1,10 @@
-# What an installation holds: the program in sbin and, outside Windows, its
-# manual page and the documents a Debian package must carry. Test tools, the
-# unit-test binary and fixtures have no install rule and stay in the build.
+# What an installation holds: the two programs in sbin and, outside Windows,
+# their manual pages and the documents a Debian package must carry. Test
+# tools, the unit-test binary and fixtures have no install rule and stay in
+# the build.
 include(GNUInstallDirs)
 
-install(TARGETS zelvo_configure RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
+install(TARGETS zelvo_configure zelvo_preview RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
 
 if(NOT WIN32)
   # Debian names the package with a hyphen; its documents go under that name.
@@ -26,11 +27,13 @@ if(NOT WIN32)
   endfunction()
 
   zelvo_gzip_configured(${CMAKE_SOURCE_DIR}/packaging/zelvo_configure.8.in zelvo_configure.8)
+  zelvo_gzip_configured(${CMAKE_SOURCE_DIR}/packaging/zelvo_preview.8.in zelvo_preview.8)
   zelvo_gzip_configured(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in changelog)
   add_custom_target(zelvo_packaging_files ALL
-    DEPENDS ${zelvo_packaging_out}/zelvo_configure.8.gz ${zelvo_packaging_out}/changelog.gz)
+    DEPENDS ${zelvo_packaging_out}/zelvo_configure.8.gz ${zelvo_packaging_out}/zelvo_preview.8.gz
+            ${zelvo_packaging_out}/changelog.gz)
 
-  install(FILES ${zelvo_packaging_out}/zelvo_configure.8.gz
+  install(FILES ${zelvo_packaging_out}/zelvo_configure.8.gz ${zelvo_packaging_out}/zelvo_preview.8.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
   install(FILES ${zelvo_packaging_out}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZELVO_PACKAGE_NAME})

@@ -18,7 +18,11 @@ of the host's sockets and cores, and the PTP domain, interface and
 timestamping. It saves the answers, rewrites norqconfig.xml from the
 service's template, hands the kernel-bypass settings to QXDPDK and restarts
 the service or reboots the host. With -c it applies a saved configuration
-file without asking anything.")
+file without asking anything.
+
+zelvo_preview shows, without root rights and without writing anything, the
+diff that applying a saved file would make to norqconfig.xml and whether
+the file's cores, NICs and PTP interface exist on this host.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZELVO_PACKAGE_MAINTAINER}")

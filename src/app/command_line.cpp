@@ -9,23 +9,6 @@ constexpr std::string_view kHelpLong = "--help";
 constexpr std::string_view kConfigLong = "--config_file";
 constexpr std::string_view kExpectedOne = "argument -c/--config_file: expected one argument";
 
-bool is_negative_number(std::string_view word) {
-  // argparse treats "-5" and "-.5" as values, not options.
-  if (word.size() < 2 || word[0] != '-') return false;
-  bool digit = false;
-  bool dot = false;
-  for (const char c : word.substr(1)) {
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      digit = true;
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
 enum class Option { kNone, kHelp, kConfig, kUnknown };
 
 struct Classified {
@@ -70,6 +53,22 @@ Classified classify(std::string_view word) {
 }
 
 }  // namespace
+
+bool is_negative_number(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  bool digit = false;
+  bool dot = false;
+  for (const char c : word.substr(1)) {
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      digit = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine result;

@@ -22,6 +22,10 @@ struct CommandLine {
 // unambiguous prefix, "--opt=value", "-cVALUE", the last -c counting.
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
+// Whether a word reads as a negative number ("-5", "-.5"), which argparse
+// takes as a value, not as an option.
+bool is_negative_number(std::string_view word);
+
 // The last path component of the name the program was started under.
 std::string program_name(std::string_view argv0);
 

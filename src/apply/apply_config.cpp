@@ -5,9 +5,7 @@
 
 #include "apply/kernelbypass_steps.h"
 #include "apply/norqconfig.h"
-#include "apply/template_edits.h"
 #include "apply/xml_format.h"
-#include "host/file_view.h"
 #include "host/files.h"
 #include "host/os.h"
 #include "host/qxdpdk_check.h"
@@ -21,45 +19,16 @@ std::string reason_of(const host::Error& error) {
   return error.code != 0 ? host::describe_error(error.code) : error.message;
 }
 
-// The record's NORQ settings, or the error line that stops the application.
-const config::Section* checked_zelvo_config(const config::ConfigDict& config_dict, console::Console& console) {
-  const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
-  if (zelvo_config == nullptr) {
-    console::print_error(console, "Section 'zelvo_config' cannot be found in config");
-    return nullptr;
-  }
-  if (config::present_value(*zelvo_config, "dpdk_mode") == nullptr) {
-    console::print_error(console, "ZELVO mode cannot be found in config");
-    return nullptr;
-  }
-  if (const std::optional<std::string> problem = check_core_lists(*zelvo_config)) {
-    console::print_error(console, *problem);
-    return nullptr;
-  }
-  return zelvo_config;
-}
-
-// Reads, edits and writes norqconfig.xml; false after printing why not.
+// Builds norqconfig.xml and writes it; false after printing why not.
 bool write_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config, bool dpdk,
                       bool windows, console::Console& console) {
-  const std::filesystem::path template_path = folder / (dpdk ? kDpdkTemplate : kSocketTemplate);
-  const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
-  const host::Result<host::FileView> document = host::FileView::open(template_path);
-  if (!document) {
-    console::print_error(console, template_error + reason_of(document.error()));
-    return false;
-  }
-  const host::Result<Node> tree =
-      edit_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
-  if (!tree) {
-    console::print_error(console, template_error + tree.error().message);
-    return false;
-  }
+  const std::optional<Node> tree = build_norqconfig(folder, zelvo_config, dpdk, windows, console);
+  if (!tree) return false;
   // The text goes to the file as it is formatted: a large template's output
   // is never held whole.
   const std::filesystem::path output_path = folder / kNorqConfigFile;
   const host::Status written = host::replace_file_atomically_with(output_path, [&](const host::WriteBytes& write) {
-    prettify_xml_to(tree.value(), norqconfig_line_ending(windows), write);
+    prettify_xml_to(*tree, norqconfig_line_ending(windows), write);
   });
   if (!written) {
     console::print_error(console, "Could not write '" + host::utf8_from_path(output_path) + "': " + reason_of(written.error()));

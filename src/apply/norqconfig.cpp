@@ -3,14 +3,54 @@
 #include "apply/template_edits.h"
 #include "apply/xml_format.h"
 #include "apply/xml_load.h"
+#include "host/file_view.h"
+#include "host/files.h"
+#include "host/utf8_path.h"
 
 namespace zelvo::apply {
+
+const config::Section* checked_zelvo_config(const config::ConfigDict& config_dict, console::Console& console) {
+  const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
+  if (zelvo_config == nullptr) {
+    console::print_error(console, "Section 'zelvo_config' cannot be found in config");
+    return nullptr;
+  }
+  if (config::present_value(*zelvo_config, "dpdk_mode") == nullptr) {
+    console::print_error(console, "ZELVO mode cannot be found in config");
+    return nullptr;
+  }
+  if (const std::optional<std::string> problem = check_core_lists(*zelvo_config)) {
+    console::print_error(console, *problem);
+    return nullptr;
+  }
+  return zelvo_config;
+}
 
 host::Result<Node> edit_norqconfig(std::string_view template_document, const config::Section& zelvo_config,
                                    std::string_view mode, bool windows, console::Console& console) {
   host::Result<Node> root = parse_xml(template_document);
   if (root) apply_template_edits(*root, zelvo_config, mode, windows, console);
   return root;
+}
+
+std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder, const config::Section& zelvo_config,
+                                     bool dpdk, bool windows, console::Console& console) {
+  const std::filesystem::path template_path = service_folder / template_name(dpdk);
+  const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
+  const host::Result<host::FileView> document = host::FileView::open(template_path);
+  if (!document) {
+    const host::Error& failure = document.error();
+    const std::string reason = failure.code != 0 ? host::describe_error(failure.code) : failure.message;
+    console::print_error(console, template_error + reason);
+    return std::nullopt;
+  }
+  host::Result<Node> tree =
+      edit_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+  if (!tree) {
+    console::print_error(console, template_error + tree.error().message);
+    return std::nullopt;
+  }
+  return std::move(tree.value());
 }
 
 host::Result<std::string> render_norqconfig(std::string_view template_document, const config::Section& zelvo_config,

@@ -2,6 +2,7 @@
 
 #include "apply/kernelbypass_plan.h"
 #include "config/config_file.h"
+#include "config/config_format.h"
 #include "host/files.h"
 #include "host/utf8_path.h"
 
@@ -31,6 +32,16 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
   const host::Status rewritten = host::replace_file_atomically(file, without_headers);
   if (!rewritten) return "cannot rewrite '" + host::utf8_from_path(file) + "': " + reason_of(rewritten.error());
   return {};
+}
+
+host::Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending) {
+  const config::Section* settings = config_dict.find(config::kQxdpdkSection);
+  if (settings == nullptr) return host::Error{"the configuration has no section 'qxdpdk_config'"};
+  config::ConfigDict settings_dict;
+  settings_dict.set(config::kQxdpdkSection, *settings);
+  host::Result<std::string> text = config::format_config_file(settings_dict, line_ending);
+  if (!text) return text.error();
+  return drop_section_headers(text.value(), line_ending);
 }
 
 }  // namespace zelvo::apply

@@ -6,6 +6,7 @@
 
 #include "config/config_dict.h"
 #include "console/console.h"
+#include "host/error.h"
 
 namespace zelvo::apply {
 
@@ -17,5 +18,11 @@ inline constexpr const char* kQxconfigFile = "qxconfig.conf";
 // with `line_ending`. Returns the reason of a failure, or an empty text.
 std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std::filesystem::path& file,
                                 std::string_view line_ending, console::Console& console);
+
+// The bytes that write_qxconfig_file leaves in the file, without writing
+// anything: the configuration writer's text of the qxdpdk_config section
+// without its section header lines. Fails, with the reason, when the record
+// has no such section or the writer refuses a value.
+host::Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending);
 
 }  // namespace zelvo::apply

@@ -28,6 +28,7 @@ REPO = Path(__file__).resolve().parents[2]
 FIXTURES = REPO / "tests" / "fixtures"
 BUILD_DIR = Path(os.environ.get("ZELVO_BUILD_DIR", REPO / "build" / "debug"))
 BINARY = BUILD_DIR / "zelvo_configure"
+PREVIEW = BUILD_DIR / "zelvo_preview"
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 NORQ_DIR = "/usr/share/nostrel/norq"
@@ -208,6 +209,9 @@ class Sandbox:
 
     def zelvo(self, *args, input=b"", timeout=60):
         return self.run([str(BINARY)] + list(args), input=input, timeout=timeout)
+
+    def preview(self, *args, timeout=60):
+        return self.run([str(PREVIEW)] + list(args), timeout=timeout)
 
     def spawn(self, *args, timeout=30):
         """The binary in the sandbox on a pseudo-terminal, driven with pexpect."""

@@ -22,7 +22,9 @@ PACKAGE_DIR = REPO / "build" / "package"
 # Every file the package may hold, with its mode; directories aside.
 EXPECTED_FILES = {
     "usr/sbin/zelvo_configure": "-rwxr-xr-x",
+    "usr/sbin/zelvo_preview": "-rwxr-xr-x",
     "usr/share/man/man8/zelvo_configure.8.gz": "-rw-r--r--",
+    "usr/share/man/man8/zelvo_preview.8.gz": "-rw-r--r--",
     "usr/share/doc/zelvo-configure/copyright": "-rw-r--r--",
     "usr/share/doc/zelvo-configure/changelog.gz": "-rw-r--r--",
 }
@@ -83,7 +85,7 @@ def owning_package(soname):
     pytest.fail(f"no installed package ships {paths[0]}")
 
 
-def test_holds_the_program_its_manual_page_and_documents_only(deb):
+def test_holds_the_programs_their_manual_pages_and_documents_only(deb):
     listing = output("dpkg-deb", "-c", str(deb)).splitlines()
     files = {}
     for line in listing:
@@ -94,8 +96,9 @@ def test_holds_the_program_its_manual_page_and_documents_only(deb):
     assert files == EXPECTED_FILES
 
 
-def test_program_is_stripped_and_for_the_package_architecture(unpacked, fields):
-    description = output("file", "-b", str(unpacked / "usr/sbin/zelvo_configure"))
+@pytest.mark.parametrize("program", ["zelvo_configure", "zelvo_preview"])
+def test_program_is_stripped_and_for_the_package_architecture(unpacked, fields, program):
+    description = output("file", "-b", str(unpacked / "usr/sbin" / program))
     assert "ELF" in description and ", stripped" in description
     assert fields["Architecture"] == output("dpkg", "--print-architecture").strip()
 
@@ -112,10 +115,11 @@ def test_control_fields(fields):
     assert all(len(line) <= 80 for line in long_text.splitlines())
 
 
-def test_depends_covers_every_library_the_program_links(unpacked, fields):
+@pytest.mark.parametrize("program", ["zelvo_configure", "zelvo_preview"])
+def test_depends_covers_every_library_the_program_links(unpacked, fields, program):
     depends = package_names(fields.get("Depends", ""))
     assert "libc6" in depends
-    dynamic = output("readelf", "-d", str(unpacked / "usr/sbin/zelvo_configure"))
+    dynamic = output("readelf", "-d", str(unpacked / "usr/sbin" / program))
     sonames = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
     assert sonames
     owners = {soname: owning_package(soname) for soname in sonames}
@@ -137,6 +141,27 @@ def test_manual_page_is_compressed_and_renders_without_warnings(unpacked, fields
     plain.write_text(source, encoding="utf-8")
     checked = subprocess.run(["groff", "-man", "-ww", "-z", str(plain)], capture_output=True, text=True)
     assert (checked.returncode, checked.stderr) == (0, "")
+
+
+def test_preview_manual_page_renders_without_warnings(unpacked, fields, tmp_path):
+    with gzip.open(unpacked / "usr/share/man/man8/zelvo_preview.8.gz", "rt", encoding="utf-8") as page:
+        source = page.read()
+    title = re.search(r"^\.TH ZELVO_PREVIEW 8 \S+ \"zelvo_preview (\S+)\"", source, re.M)
+    assert title and title.group(1) == fields["Version"]
+    assert re.search(r"^\.SH NAME\nzelvo_preview \\- \S", source, re.M)
+    for section in ("SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"):
+        assert re.search(rf"^\.SH \"?{section}\"?$", source, re.M), section
+    plain = tmp_path / "zelvo_preview.8"
+    plain.write_text(source, encoding="utf-8")
+    checked = subprocess.run(["groff", "-man", "-ww", "-z", str(plain)], capture_output=True, text=True)
+    assert (checked.returncode, checked.stderr) == (0, "")
+
+
+def test_packaged_preview_prints_its_help(unpacked):
+    result = subprocess.run([str(unpacked / "usr/sbin/zelvo_preview"), "-h"],
+                            capture_output=True, stdin=subprocess.DEVNULL, timeout=30)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.startswith(b"usage: zelvo_preview [-h] [--output PATH] [--strict] CONFIG_FILE\n")
 
 
 def test_changelog_names_the_package_version(unpacked, fields):

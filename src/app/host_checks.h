@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config_dict.h"
+
+namespace zelvo::app {
+
+// What this host has, as far as a saved configuration names it. A fact that
+// could not be learned has no value, and its checks are left out.
+struct HostFacts {
+  std::optional<std::vector<int>> logical_cpus;           // ascending
+  std::optional<std::vector<std::string>> pci_devices;     // PCI addresses, such as 0000:3b:00.0
+  std::optional<std::vector<std::string>> interfaces;      // network interface names
+};
+
+// One warning per core of a core key (the four the wizard asks) that is not
+// one of the host's logical CPUs, in key order, naming the core and the key.
+std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config, const std::vector<int>& logical_cpus);
+
+// One warning per core that stands under two core keys, which the wizard
+// never lets share a core: by pair of keys, in ascending core order.
+std::vector<std::string> check_cores_kept_apart(const config::Section& zelvo_config);
+
+// One warning per address of `nics` (a list, or one text with the addresses
+// separated by commas) that is not a PCI device of the host.
+std::vector<std::string> check_nics_on_host(const config::Section& zelvo_config,
+                                            const std::vector<std::string>& pci_devices);
+
+// A warning when PTP is used and `ptp_nic` is neither one of the host's
+// interfaces nor one of the first `virtual_interfaces` virtual interfaces
+// (veth0, veth1, ...) that the service creates for its DPDK NICs.
+std::vector<std::string> check_ptp_nic_on_host(const config::Section& zelvo_config,
+                                               const std::vector<std::string>& interfaces,
+                                               std::size_t virtual_interfaces);
+
+// How many virtual interfaces (veth0, veth1, ...) the service creates for a
+// record: none outside DPDK mode; on Windows one per NIC that reserved_nics
+// of the qxdpdk_config section names; on Linux one per selected NIC that is
+// not a Mellanox NIC (`other_nics`, when the package told), else at most one
+// per selected NIC.
+std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool dpdk, bool windows,
+                                    std::optional<std::size_t> other_nics);
+
+// Every check that the facts allow, in the order above.
+std::vector<std::string> check_record_on_host(const config::Section& zelvo_config, const HostFacts& facts,
+                                              std::size_t virtual_interfaces);
+
+// The PCI addresses that `nics` names, in order.
+std::vector<std::string> selected_addresses(const config::Value& nics);
+
+}  // namespace zelvo::app

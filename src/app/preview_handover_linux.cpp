@@ -1,0 +1,40 @@
+#include <algorithm>
+
+#include "app/preview_handover.h"
+#include "apply/kernelbypass_plan.h"
+#include "apply/template_edits.h"
+#include "kernelbypass/bridge.h"
+
+namespace zelvo::app {
+
+HandoverPreview preview_handover(console::Console& console, const config::ConfigDict& config_dict,
+                                 const std::filesystem::path&) {
+  HandoverPreview preview;
+  const config::Section& zelvo_config = *config_dict.find(config::kZelvoSection);
+  const config::Value* nics = config::present_value(zelvo_config, "nics");
+  if (nics == nullptr) {
+    preview.warnings.emplace_back("no NICs are selected ('nics' is missing): the hand-over to QXDPDK would fail");
+  }
+  // The bridge prints why it could not load the package.
+  const std::unique_ptr<kernelbypass::Package> package =
+      kernelbypass::start_package_bridge(console, kernelbypass::kPackageToolsDir);
+  if (!package) {
+    preview.warnings.emplace_back(
+        "QXDPDK cannot be loaded: applying this file would stop before writing norqconfig.xml");
+    return preview;
+  }
+  if (nics == nullptr) return preview;
+  const auto nic_list = package->get_nic_list();
+  const auto numa_nodes = package->get_numa_entries();
+  if (!nic_list || !numa_nodes) {
+    preview.warnings.emplace_back("QXDPDK did not tell its NICs or NUMA nodes: the hand-over would fail");
+    return preview;
+  }
+  const std::vector<kernelbypass::NicRecord> selected = apply::select_nics(*nic_list, *nics);
+  const auto other = [](const kernelbypass::NicRecord& nic) { return !kernelbypass::is_mellanox(nic); };
+  preview.other_nics = static_cast<std::size_t>(std::count_if(selected.begin(), selected.end(), other));
+  preview.lines = linux_handover_lines(selected, *numa_nodes, apply::isolated_cores(zelvo_config));
+  return preview;
+}
+
+}  // namespace zelvo::app

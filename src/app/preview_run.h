@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/handover_summary.h"
+#include "app/host_checks.h"
+#include "config/config_dict.h"
+#include "console/console.h"
+
+namespace zelvo::app {
+
+// What zelvo_preview was asked to do.
+struct PreviewOptions {
+  std::string config_file;
+  std::optional<std::string> output;  // where to write the new norqconfig.xml as well
+  bool strict = false;                // a warning counts as trouble
+};
+
+// What the preview asks of the host, so that tests can place the service
+// folder anywhere and hand in the host's facts as data.
+struct PreviewHost {
+  std::function<std::filesystem::path()> service_folder;
+  std::function<HostFacts(std::vector<std::string>& warnings)> facts;
+  std::function<HandoverPreview(const config::ConfigDict&, const std::filesystem::path&)> handover;
+  bool windows = false;
+};
+
+// Reads the configuration file as the file run does, builds the
+// norqconfig.xml that applying it would write and prints the unified diff
+// from today's file (or "No change to {path}"), in DPDK mode what the
+// kernel-bypass hand-over would pass, then one warning line per host check
+// that fails. Writes nothing on the host; only `output`, when given,
+// receives the new text. Returns kPreviewNoChange, kPreviewChanged (also
+// when a missing template leaves the outcome unknown) or kPreviewTrouble:
+// an unreadable or malformed file or template, with the file run's error
+// line, a failed --output, or, with `strict`, any warning.
+int preview_with(console::Console& console, const PreviewOptions& options, const PreviewHost& on_host);
+
+// The same on this host.
+int preview(console::Console& console, const PreviewOptions& options);
+
+// A warning line: "WARNING : " and the message, in yellow.
+void print_warning(console::Console& console, std::string_view message);
+
+// Text for a console that turns every "\n" into the host's line ending
+// (`crlf_console`: Windows): each "\r\n" in `text` becomes "\n", so that the
+// console does not write "\r\r\n".
+std::string for_console(std::string_view text, bool crlf_console);
+
+}  // namespace zelvo::app

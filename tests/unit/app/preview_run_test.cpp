@@ -1,0 +1,196 @@
+#include "app/preview_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/exit_status.h"
+#include "host/files.h"
+#include "host/temp_folder_test.h"
+
+namespace zelvo::app {
+namespace {
+
+constexpr const char* kTemplate =
+    "<?xml version=\"1.0\"?>\n<Norq>\n   <Core>\n      <KernelNetworkMode>Socket</KernelNetworkMode>\n   </Core>\n</Norq>\n";
+
+// What the application writes for kTemplate and a Socket record with
+// forbidden_cores [3] (the line ending aside).
+constexpr const char* kApplied =
+    "<?xml version=\"1.0\" ?>\n<Norq>\n   <Core>\n      <KernelNetworkMode>Socket</KernelNetworkMode>\n   </Core>\n"
+    "   <CPU>\n      <ForbiddenCore>3</ForbiddenCore>\n   </CPU>\n   <Logger>\n      <Debug>StdOutputLog,SysLog</Debug>\n"
+    "   </Logger>\n</Norq>";
+
+class PreviewRunTest : public host::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::create_directory(norq());
+    write(norq() / "norqconfig_socket.xml", kTemplate);
+    write(norq() / "norqconfig_dpdk.xml", kTemplate);
+    write(folder() / "record.cfg", "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [3]\nuse_ptp = False\n");
+  }
+
+  std::filesystem::path norq() const { return folder() / "norq"; }
+  std::string today_path() const { return (norq() / "norqconfig.xml").string(); }
+
+  static void write(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string read(const std::filesystem::path& path) {
+    const auto text = host::read_file(path);
+    return text.ok() ? text.value() : "<missing>";
+  }
+
+  int run(PreviewOptions options = {}) {
+    if (options.config_file.empty()) options.config_file = (folder() / "record.cfg").string();
+    const PreviewHost on_host{
+        [this] { return norq(); },
+        [this](std::vector<std::string>&) { return facts; },
+        [this](const config::ConfigDict&, const std::filesystem::path& service_folder) {
+          handover_folders.push_back(service_folder);
+          return handover;
+        },
+        windows,
+    };
+    return preview_with(console, options, on_host);
+  }
+
+  static PreviewOptions strict() {
+    PreviewOptions options;
+    options.strict = true;
+    return options;
+  }
+  static PreviewOptions writing_to(std::string output) {
+    PreviewOptions options;
+    options.output = std::move(output);
+    return options;
+  }
+
+  HostFacts facts;
+  HandoverPreview handover;
+  std::vector<std::filesystem::path> handover_folders;
+  bool windows = false;
+  console::StringSource no_input{""};
+  std::ostringstream out;
+  console::Console console{no_input, out, false};
+};
+
+TEST_F(PreviewRunTest, WithoutTodaysFileTheWholeTextIsNew) {
+  EXPECT_EQ(run(), kPreviewChanged);
+  EXPECT_TRUE(out.str().starts_with("--- " + today_path() + "\n+++ " + today_path() + "\n@@ -0,0 +1,12 @@\n+<?xml"));
+  EXPECT_TRUE(out.str().ends_with("+</Norq>\n\\ No newline at end of file\n"));
+  EXPECT_EQ(entry_names().size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(today_path())) << "the preview wrote norqconfig.xml";
+}
+
+TEST_F(PreviewRunTest, TodaysFileAsTheApplicationWroteItIsNoChange) {
+  write(today_path(), kApplied);
+  EXPECT_EQ(run(), kPreviewNoChange);
+  EXPECT_EQ(out.str(), "No change to " + today_path() + "\n");
+  EXPECT_TRUE(handover_folders.empty()) << "no hand-over outside DPDK mode";
+}
+
+TEST_F(PreviewRunTest, WarningsComeLastAndStrictMakesThemTrouble) {
+  write(today_path(), kApplied);
+  facts.logical_cpus = std::vector<int>{0, 1, 2};
+  const std::string expected = "No change to " + today_path() + "\n" +
+                               "WARNING : core 3 in forbidden_cores is not a logical CPU of this host (0 to 2)\n";
+  EXPECT_EQ(run(), kPreviewNoChange);
+  EXPECT_EQ(out.str(), expected);
+  out.str("");
+  EXPECT_EQ(run(strict()), kPreviewTrouble);
+  EXPECT_EQ(out.str(), expected);
+}
+
+TEST_F(PreviewRunTest, OutputReceivesTheNewTextAndNamesTheNewSide) {
+  const std::filesystem::path output = folder() / "new.xml";
+  write(today_path(), "old");
+  EXPECT_EQ(run(writing_to(output.string())), kPreviewChanged);
+  EXPECT_EQ(read(output), kApplied);
+  EXPECT_EQ(read(today_path()), "old");
+  EXPECT_TRUE(out.str().starts_with("--- " + today_path() + "\n+++ " + output.string() + "\n"));
+}
+
+TEST_F(PreviewRunTest, AnOutputThatCannotBeWrittenIsTrouble) {
+  EXPECT_EQ(run(writing_to((folder() / "absent" / "new.xml").string())), kPreviewTrouble);
+  EXPECT_TRUE(out.str().ends_with("ERROR : Could not write '" + (folder() / "absent" / "new.xml").string() +
+                                  "': No such file or directory\n"));
+}
+
+TEST_F(PreviewRunTest, AMissingTemplateIsAWarningWithoutADiff) {
+  std::filesystem::remove(norq() / "norqconfig_socket.xml");
+  const std::filesystem::path output = folder() / "new.xml";
+  const std::string expected =
+      "WARNING : the template '" + (norq() / "norqconfig_socket.xml").string() + "' is missing: applying this file would fail\n";
+  EXPECT_EQ(run(writing_to(output.string())), kPreviewChanged);
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_FALSE(std::filesystem::exists(output));
+  out.str("");
+  EXPECT_EQ(run(strict()), kPreviewTrouble);
+  EXPECT_EQ(out.str(), expected);
+}
+
+TEST_F(PreviewRunTest, TroubleStopsBeforeAnythingIsShown) {
+  write(norq() / "norqconfig_socket.xml", "<Norq>");
+  EXPECT_EQ(run(), kPreviewTrouble);
+  EXPECT_EQ(out.str(), "ERROR : Could not read template '" + (norq() / "norqconfig_socket.xml").string() +
+                           "': no element found at line 1, column 7\n");
+
+  out.str("");
+  write(norq() / "norqconfig_socket.xml", kTemplate);
+  std::filesystem::create_directory(today_path());  // exists, but cannot be read as a file
+  EXPECT_EQ(run(), kPreviewTrouble);
+  EXPECT_TRUE(out.str().starts_with("ERROR : Could not read '" + today_path() + "': ")) << out.str();
+
+  out.str("");
+  write(folder() / "record.cfg", "[zelvo_config]\ndpdk_mode = False\nforbidden_cores = 3\n");
+  EXPECT_EQ(run(), kPreviewTrouble);
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.substr(0, 8), "ERROR : ");
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
+TEST_F(PreviewRunTest, DpdkModeShowsTheHandOverAfterTheDiffAndItsCountOfVirtualInterfaces) {
+  write(folder() / "record.cfg",
+        "[zelvo_config]\ndpdk_mode = True\nnics = ['a', 'b']\nptp_nic = veth1\nuse_ptp = True\n");
+  facts.interfaces = std::vector<std::string>{"lo"};
+  handover.lines = {"QXDPDK would receive:", "  NUMA nodes: 1"};
+  handover.warnings = {"from the hand-over"};
+  handover.other_nics = 1;  // one virtual interface: veth0
+  EXPECT_EQ(run(), kPreviewChanged);
+  EXPECT_EQ(handover_folders, std::vector<std::filesystem::path>{norq()});
+  EXPECT_TRUE(out.str().ends_with("+</Norq>\n\\ No newline at end of file\nQXDPDK would receive:\n  NUMA nodes: 1\n"
+                                  "WARNING : from the hand-over\n"
+                                  "WARNING : 'veth1' in ptp_nic is not a network interface of this host\n"))
+      << out.str();
+}
+
+TEST_F(PreviewRunTest, OnWindowsTheFileKeepsItsLineEndingsAndTheConsoleGetsLineFeeds) {
+  windows = true;
+  std::string applied_windows;
+  for (const char c : std::string(kApplied)) applied_windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string today = applied_windows;
+  today.replace(today.find("<ForbiddenCore>3"), 16, "<ForbiddenCore>4");
+  write(today_path(), today);
+  const std::filesystem::path output = folder() / "new.xml";
+  EXPECT_EQ(run(writing_to(output.string())), kPreviewChanged);
+  EXPECT_EQ(read(output), [&] {
+    std::string text = applied_windows;
+    text.replace(text.find("StdOutputLog,SysLog"), 19, "StdOutputLog,DebugApiLog");
+    return text;
+  }());
+  EXPECT_NE(out.str().find("\n-      <ForbiddenCore>4</ForbiddenCore>\n+      <ForbiddenCore>3</ForbiddenCore>\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find('\r'), std::string::npos);
+}
+
+TEST(ForConsole, OnlyACrLfPairLosesItsCarriageReturn) {
+  EXPECT_EQ(for_console("a\r\nb\rc\n\r", true), "a\nb\rc\n\r");
+  EXPECT_EQ(for_console("a\r\n", false), "a\r\n");
+}
+
+}  // namespace
+}  // namespace zelvo::app
