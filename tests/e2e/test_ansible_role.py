@@ -114,11 +114,15 @@ def run_example(controller, inventory, *options):
 
 @pytest.fixture
 def fleet(tmp_path, start_host):
-    """The example inventory's two hosts; the first one has an older
-    norqconfig.xml, the second none yet."""
-    def older(box):
+    """The example inventory's two hosts with the CPUs it describes; the first
+    one has an older norqconfig.xml, the second none yet."""
+    def first(box):
+        box.cpus(sockets=1, cores=4, threads=2)
         (box.norq / "norqconfig.xml").write_bytes(b"<Norq/>")
-    hosts = {HOSTS[0]: start_host("host1", older), HOSTS[1]: start_host("host2")}
+
+    def second(box):
+        box.cpus(sockets=2, cores=8, threads=2)
+    hosts = {HOSTS[0]: start_host("host1", first), HOSTS[1]: start_host("host2", second)}
     return hosts, connection_inventory(tmp_path / "hosts.json", hosts)
 
 
@@ -183,9 +187,13 @@ def folder_bytes(folder):
     return {path.name: path.read_bytes() for path in sorted(folder.iterdir())}
 
 
-def test_check_mode_shows_the_preview_and_touches_no_host(controller, fleet):
+def require_preview():
     if not fh.PREVIEW_BINARY.exists():
         pytest.skip(f"zelvo_preview is not built: {fh.PREVIEW_BINARY}")
+
+
+def test_check_mode_shows_the_preview_and_touches_no_host(controller, fleet):
+    require_preview()
     hosts, inventory = fleet
     before = {name: folder_bytes(host.sandbox.norq) for name, host in hosts.items()}
     output = run_example(controller, inventory, "--check", "--diff")
@@ -193,14 +201,32 @@ def test_check_mode_shows_the_preview_and_touches_no_host(controller, fleet):
         assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (1, 0), output
         assert folder_bytes(host.sandbox.norq) == before[name]
         assert host.sandbox.calls_of("systemctl") == []
-    # The preview's diff names what the run would write.
-    assert "+      <ForbiddenCore>24</ForbiddenCore>" in output
-    assert "+      <DomainNumber>24</DomainNumber>" in output
+    # The preview's diff of the real file; the example's cores fit each host.
+    assert output.count("--- /usr/share/nostrel/norq/norqconfig.xml\n+++ /usr/share/nostrel/norq/norqconfig.xml\n"
+                        "@@ -") == 2
+    assert "-<Norq/>\n" in output
+    assert "+      <ForbiddenCore>24</ForbiddenCore>\n" in output
+    assert "WARNING" not in output
 
     run_example(controller, inventory)
     output = run_example(controller, inventory, "--check", "--diff")
     for name in hosts:
         assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (0, 0), output
+
+
+def test_check_mode_warns_of_cores_the_host_lacks_and_strict_fails(tmp_path, controller, fleet):
+    require_preview()
+    hosts, _ = fleet
+    warning = "WARNING : core 64 in forbidden_cores is not a logical CPU of this host (0 to 7)"
+    inventory = connection_inventory(tmp_path / "cores.json", hosts,
+                                     **{HOSTS[0]: {"norq_cores": {"forbidden_cores": [0, 64]}}})
+    output = run_example(controller, inventory, "--check", "--limit", HOSTS[0])
+    assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (1, 0), output
+    assert "[WARNING]: " + warning in " ".join(output.split())
+
+    output = run_example(controller, inventory, "--check", "--limit", HOSTS[0], "-e", "zelvo_preview_strict=true")
+    assert failure(output, HOSTS[0])["msg"] == warning
+    assert (hosts[HOSTS[0]].sandbox.norq / "norqconfig.xml").read_bytes() == b"<Norq/>"
 
 
 def test_check_mode_without_zelvo_preview_fails_and_touches_no_host(tmp_path, controller, start_host):
@@ -228,6 +254,14 @@ def test_dpdk_mode_reboots_only_when_allowed(tmp_path, controller, start_host):
 
     inventory = connection_inventory(tmp_path / "hosts.json", {HOSTS[0]: host},
                                      **{HOSTS[0]: {"zelvo_config": DPDK_RECORD}})
+    if fh.PREVIEW_BINARY.exists():
+        # Check mode knows from the preview that DPDK mode needs a reboot.
+        output = run_example(controller, inventory, "--limit", HOSTS[0], "--check")
+        assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (1, 0), output
+        assert f'"msg": "{REBOOT_MESSAGE.format(host=HOSTS[0])}"' in output
+        assert not (host.sandbox.norq / "norqconfig.xml").exists()
+        assert package_calls(host.sandbox, "qxconfig_apply") == package_calls(host.sandbox, "save_config") == []
+
     output = run_example(controller, inventory, "--limit", HOSTS[0])
     assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (1, 0), output
     assert f'"msg": "{REBOOT_MESSAGE.format(host=HOSTS[0])}"' in output

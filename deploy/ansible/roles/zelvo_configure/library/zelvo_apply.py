@@ -11,7 +11,8 @@ description:
     the file's bytes changed.
   - A non-zero status fails the task with the program's error line.
   - In check mode it runs C(zelvo_preview) instead, which writes nothing; with
-    C(--diff) its diff is shown.
+    C(--diff) its diff is shown, and its warnings about the host become
+    warnings of the task.
 options:
   content: {description: The saved configuration's text., type: str, required: true}
   binary: {description: Path of zelvo_configure., type: path, default: /usr/sbin/zelvo_configure}
@@ -33,25 +34,32 @@ import re
 from ansible.module_utils.basic import AnsibleModule
 
 REBOOT_NOTICE = "You need to reboot the system to apply the new configuration"
+# zelvo_preview shows the hand-over to QXDPDK, which only a DPDK-mode
+# application on Linux makes, under this line.
+PREVIEW_HANDOVER = "QXDPDK would receive:"
 COLOUR = re.compile(r"\x1b\[[0-9;]*m")
 # An error line is printed in red and may span several lines (a parsing error
 # lists every malformed line).
 RED_ERROR_LINE = re.compile(r"\x1b\[31m(ERROR : .*?)\x1b\[0m", re.S)
-MODE_ELEMENT = re.compile(r"<KernelNetworkMode>\s*([^<]*?)\s*</KernelNetworkMode>")
 
 
 def plain(text):
     return COLOUR.sub("", text)
 
 
+def warning_lines(stdout):
+    return [line for line in plain(stdout).splitlines() if line.startswith("WARNING : ")]
+
+
 def failure_message(stdout, stderr, status):
     """The program's own words for a failed run: its error lines, else its
-    last line of output, else its status."""
+    warnings (which --strict counts as trouble), else its last line of output,
+    else its status."""
     errors = RED_ERROR_LINE.findall(stdout)
     if not errors:
         errors = [line for line in plain(stdout).splitlines() if line.startswith("ERROR : ")]
-    if errors:
-        return "\n".join(errors)
+    if errors or warning_lines(stdout):
+        return "\n".join(errors or warning_lines(stdout))
     for stream in (stdout, stderr):
         lines = [line for line in plain(stream).splitlines() if line.strip()]
         if lines:
@@ -61,13 +69,6 @@ def failure_message(stdout, stderr, status):
 
 def reboot_needed(stdout):
     return REBOOT_NOTICE in plain(stdout).splitlines()
-
-
-def dpdk_mode_in(xml_text):
-    """Whether a norqconfig.xml text names DPDK mode: the program appends the
-    mode it applied as the last KernelNetworkMode element."""
-    modes = MODE_ELEMENT.findall(xml_text or "")
-    return bool(modes) and modes[-1] == "DPDK"
 
 
 def read_text(path):
@@ -109,11 +110,14 @@ def apply(module, saved):
 def preview(module, saved):
     binary = module.params["preview_binary"]
     require_program(module, binary, "check mode needs zelvo_preview, which is not installed")
-    would_write = os.path.join(module.tmpdir, "norqconfig.xml")
-    argv = [binary] + (["--strict"] if module.params["preview_strict"] else []) + ["--output", would_write, saved]
+    argv = [binary] + (["--strict"] if module.params["preview_strict"] else []) + [saved]
     status, stdout, stderr = module.run_command(argv)
-    result = dict(changed=status == 1, rc=status, stdout=stdout, stderr=stderr,
-                  reboot_needed=dpdk_mode_in(read_text(would_write)))
+    for line in warning_lines(stdout):
+        module.warn(line)
+    # Not "rc": Ansible fails a task whose "rc" is not 0, and 1 here only
+    # means that the file would change.
+    result = dict(changed=status == 1, preview_status=status, stdout=stdout, stderr=stderr,
+                  reboot_needed=PREVIEW_HANDOVER in plain(stdout).splitlines())
     if status not in (0, 1):
         module.fail_json(msg=failure_message(stdout, stderr, status), **result)
     if module._diff and status == 1:
