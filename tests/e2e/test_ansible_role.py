@@ -305,7 +305,11 @@ def test_local_play_applies_once_then_reports_no_change(sandbox):
     (sandbox.root / "ansible.cfg").write_text("")
     sandbox.env.update(ANSIBLE_ROLES_PATH=str(fh.ANSIBLE_DIR / "roles"),
                        ANSIBLE_CONFIG=str(sandbox.root / "ansible.cfg"), ANSIBLE_NOCOLOR="1",
-                       ANSIBLE_PYTHON_INTERPRETER="/usr/bin/python3", ANSIBLE_LOCALHOST_WARNING="False")
+                       ANSIBLE_PYTHON_INTERPRETER="/usr/bin/python3", ANSIBLE_LOCALHOST_WARNING="False",
+                       # The local connection puts the module's files under root's
+                       # home from the password file, not under HOME.
+                       ANSIBLE_REMOTE_TEMP=str(sandbox.root / "ansible-remote"),
+                       ANSIBLE_LOCAL_TEMP=str(sandbox.root / "ansible-local"))
     expected = socket_xml([3, 5])
 
     first = sandbox.run(["ansible-playbook", "-i", "localhost,", str(playbook)], timeout=120).stdout.decode()
