@@ -136,7 +136,9 @@ def test_example_playbook_passes_the_syntax_check(tmp_path):
 
 def test_fleet_first_run_applies_and_restarts_second_run_changes_nothing(controller, fleet):
     hosts, inventory = fleet
-    output = run_example(controller, inventory)
+    output = run_example(controller, inventory, "--diff")
+    # The diff of what the run changed on the first host.
+    assert "-<Norq/>\n+<?xml version=\"1.0\" ?>\n+<Norq>\n" in output
     for name, host in hosts.items():
         # The apply task and one restart.
         assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (2, 0), output

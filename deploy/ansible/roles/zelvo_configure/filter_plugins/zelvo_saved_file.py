@@ -14,7 +14,7 @@ from collections.abc import Mapping
 
 try:
     from ansible.errors import AnsibleFilterError
-except ImportError:  # the renderer is also used without Ansible, by its tests
+except ImportError:  # so that its tests can load it where Ansible is not installed
     AnsibleFilterError = ValueError
 
 # The keys of the section zelvo_config, in the wizard's order.

@@ -24,7 +24,8 @@ options:
 
 RETURN = r"""
 reboot_needed: {description: The new settings take effect only after a reboot (DPDK mode on Linux)., type: bool}
-rc: {description: The program's exit status., type: int}
+rc: {description: The exit status of zelvo_configure., type: int}
+preview_status: {description: "Check mode: the exit status of zelvo_preview (0 no change, 1 a change).", type: int}
 stdout: {description: The program's output., type: str}
 """
 
@@ -71,12 +72,16 @@ def reboot_needed(stdout):
     return REBOOT_NOTICE in plain(stdout).splitlines()
 
 
-def read_text(path):
+def read_bytes(path):
     try:
         with open(path, "rb") as f:
-            return f.read().decode("utf-8", errors="replace")
+            return f.read()
     except FileNotFoundError:
         return None
+
+
+def diff_text(data):
+    return (data or b"").decode("utf-8", errors="replace")
 
 
 def write_private(path, text):
@@ -94,14 +99,14 @@ def apply(module, saved):
     binary = module.params["binary"]
     norqconfig = module.params["norqconfig"]
     require_program(module, binary, "zelvo_configure is not installed")
-    before = read_text(norqconfig)
+    before = read_bytes(norqconfig)
     status, stdout, stderr = module.run_command([binary, "-c", saved])
-    after = read_text(norqconfig)
+    after = read_bytes(norqconfig)
     result = dict(changed=before != after, rc=status, stdout=stdout, stderr=stderr,
                   reboot_needed=reboot_needed(stdout))
     if module._diff and result["changed"]:
         result["diff"] = dict(before_header=norqconfig, after_header=norqconfig,
-                              before=before or "", after=after or "")
+                              before=diff_text(before), after=diff_text(after))
     if status != 0:
         module.fail_json(msg=failure_message(stdout, stderr, status), **result)
     module.exit_json(**result)
