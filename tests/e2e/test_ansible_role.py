@@ -138,7 +138,8 @@ def test_fleet_first_run_applies_and_restarts_second_run_changes_nothing(control
     hosts, inventory = fleet
     output = run_example(controller, inventory, "--diff")
     # The diff of what the run changed on the first host.
-    assert "-<Norq/>\n+<?xml version=\"1.0\" ?>\n+<Norq>\n" in output
+    assert ("--- before: /usr/share/nostrel/norq/norqconfig.xml\n+++ after: /usr/share/nostrel/norq/norqconfig.xml\n"
+            "@@ -1 +1,24 @@\n-<Norq/>\n\\ No newline at end of file\n+<?xml version=\"1.0\" ?>\n+<Norq>\n") in output
     for name, host in hosts.items():
         # The apply task and one restart.
         assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (2, 0), output
