@@ -26,6 +26,12 @@ RUN_ELSEWHERE = {
     "sudo apt install ./zelvo-configure_0.1.0_amd64.deb": ("scripts/lib/check-package-install.sh", "apt install ./"),
     "man zelvo_configure": ("scripts/lib/check-package-install.sh", "for program in zelvo_configure zelvo_preview"),
     "$ sudo zelvo_configure": ("tests/e2e/test_wizard_run.py", "sandbox.spawn()"),
+    # The example playbook and inventory, run against two sandboxed hosts
+    # that an inventory of the test's own points the example's names at.
+    "cd deploy/ansible": ("tests/e2e/test_ansible_role.py", "cwd=fh.ANSIBLE_DIR"),
+    "ansible-playbook -i inventory.yml fleet.yml": ("tests/e2e/test_ansible_role.py", 'fh.ANSIBLE_DIR / "fleet.yml"'),
+    "ansible-playbook -i inventory.yml fleet.yml --check --diff":
+        ("tests/e2e/test_ansible_role.py", 'run_example(controller, inventory, "--check", "--diff")'),
 }
 
 # Commands the README names as not run by scripts/test, with why.
