@@ -45,8 +45,8 @@ void subtract(DecimalLimbs& x, const DecimalLimbs& y) {
 }
 
 // The limbs of the product whose digit in place i, base 10^7, is sums[i].
-// Every sum is at most 2^17 products of limbs, below 1.32 10^19, so a sum
-// with its carry (below 1.4 10^12) still fits in 64 bits.
+// Every sum is at most 2^15 products of limbs, below 3.3 10^18, so a sum
+// with its carry (below 3.3 10^11) still fits in 64 bits.
 DecimalLimbs from_sums(std::span<const std::uint64_t> sums) {
   DecimalLimbs limbs(sums.size() + 2);
   std::uint64_t carry = 0;
@@ -73,6 +73,13 @@ DecimalLimbs school_product(const DecimalLimbs& a, const DecimalLimbs& b) {
     for (std::size_t j = 0; j < longer.size(); ++j) column[j] += std::uint64_t{limb} * longer[j];
   }
   return from_sums(columns);
+}
+
+// The same for sums that come out of the inverse transform, as residues
+// below 4p; each sum itself is below p.
+DecimalLimbs from_residues(std::span<std::uint64_t> residues) {
+  for (std::uint64_t& x : residues) x %= kFieldPrime;
+  return from_sums(residues);
 }
 
 // What a transform of this length costs, in proportion: n log n.
@@ -137,32 +144,36 @@ DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
   const std::size_t length = std::bit_ceil(2 * n - 1);
   if (length > thresholds_.longest_transform) return karatsuba(a.value, a.value);
   if (a.transform.size() < length) transform_factor(a, length);
-  // The kept transform is divided by its length m: (x / m)^2 m = x^2 / m.
-  const std::uint64_t kept_length = a.transform.size();
+  // The kept transform holds x R / m for its length m; the inverse
+  // transform wants x^2 / m: (x R / m)^2 / R times m / R.
+  const std::uint64_t kept_length = a.transform.size() % kFieldPrime;
   scratch_.resize(a.transform.size());
   for (std::size_t i = 0; i < scratch_.size(); ++i) {
-    scratch_[i] = field_multiply(field_multiply(a.transform[i], a.transform[i]), kept_length);
+    scratch_[i] = montgomery_multiply(montgomery_multiply(a.transform[i], a.transform[i]), kept_length);
   }
   transform_.inverse(scratch_);
-  return from_sums(std::span(scratch_).first(2 * n - 1));
+  return from_residues(std::span(scratch_).first(2 * n - 1));
 }
 
 void DecimalMultiplier::transform_factor(RepeatedFactor& factor, std::size_t length) {
   factor.transform.resize(length);
   std::fill(std::copy(factor.value.begin(), factor.value.end(), factor.transform.begin()), factor.transform.end(), 0);
   transform_.forward(factor.transform);
-  const std::uint64_t one_over_length = field_power(length, kFieldPrime - 2);
-  for (std::uint64_t& x : factor.transform) x = field_multiply(x, one_over_length);
+  // Kept as x R / m, so that one Montgomery product (which divides by R)
+  // with a transform y gives x y / m, what the inverse transform wants.
+  const std::uint64_t length_inverse = montgomery_power(to_montgomery(length % kFieldPrime), kFieldPrime - 2);
+  const std::uint64_t scale = montgomery_multiply(length_inverse, kMontgomerySquare) % kFieldPrime;  // R^2 / m
+  for (std::uint64_t& x : factor.transform) x = montgomery_multiply(x, scale) % kFieldPrime;
 }
 
 DecimalLimbs DecimalMultiplier::by_transform(const DecimalLimbs& a, const RepeatedFactor& b) {
   scratch_.resize(b.transform.size());
   std::fill(std::copy(a.begin(), a.end(), scratch_.begin()), scratch_.end(), 0);
   transform_.forward(scratch_);
-  for (std::size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = field_multiply(scratch_[i], b.transform[i]);
+  for (std::size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = montgomery_multiply(scratch_[i], b.transform[i]);
   transform_.inverse(scratch_);
   // Sums past the product's length are zero.
-  return from_sums(std::span(scratch_).first(a.size() + b.value.size() - 1));
+  return from_residues(std::span(scratch_).first(a.size() + b.value.size() - 1));
 }
 
 // The longer factor in pieces that, multiplied by the shorter one, fit a

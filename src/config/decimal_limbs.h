@@ -18,15 +18,16 @@ inline constexpr std::uint32_t kDecimalLimbBase = 10'000'000;
 void add_to(DecimalLimbs& sum, const DecimalLimbs& addend);
 
 // Half of it bounds the shorter factor of a product by transform, so each
-// sum of the convolution, at most 2^17 products of limbs below 10^7, stays
-// below the prime (1.32 10^19 < 1.84 10^19) and comes out exact.
-inline constexpr std::size_t kLongestProductTransform = std::size_t{1} << 18;
+// sum of the convolution, at most 2^15 products of limbs below 10^7, stays
+// below the prime (3.28 10^18 < 4.18 10^18) and comes out exact.
+inline constexpr std::size_t kLongestProductTransform = std::size_t{1} << 16;
 
 // Where the methods of multiplication change, in limbs. Tests lower them to
 // reach every method with small numbers.
 struct ProductThresholds {
-  // Up to this many limbs in the shorter factor, the school method.
-  std::size_t school_limbs = 40;
+  // Up to this many limbs in the shorter factor, the school method: about
+  // where it and a product by transforms cost the same.
+  std::size_t school_limbs = 128;
   // The longest transform: products that need a longer one are split into
   // ones that fit. Capped at kLongestProductTransform.
   std::size_t longest_transform = kLongestProductTransform;
@@ -35,7 +36,9 @@ struct ProductThresholds {
 // A factor of many products, whose transform is kept between them.
 struct RepeatedFactor {
   DecimalLimbs value;
-  std::vector<std::uint64_t> transform;  // empty, or of a length that is a power of two, divided by it
+  // Empty, or the transform of the value at a power-of-two length m, as
+  // residues x R / m below p (R = 2^64, see prime_field.h).
+  std::vector<std::uint64_t> transform;
 };
 
 // Multiplies by the school method, by transforms (of the whole product, or

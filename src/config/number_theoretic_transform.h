@@ -10,8 +10,12 @@ namespace zelvo::config {
 // products of long numbers: for sequences a and b whose cyclic convolution
 // has no sum reaching the prime, that convolution is
 // inverse(forward(a) * forward(b)) / n, with * taken element by element.
-// Lengths are powers of two up to 2^32. The tables of roots grow to the
-// longest length used and are kept.
+// Lengths are powers of two. The tables of roots grow to the longest
+// length used and are kept.
+//
+// The butterflies leave residues not fully reduced, which saves most of the
+// comparisons: forward takes and gives values below 2p, inverse takes and
+// gives values below 4p; `% kFieldPrime` gives the residue itself.
 class NumberTheoreticTransform {
  public:
   // Natural order in, bit-reversed order out.
@@ -26,7 +30,8 @@ class NumberTheoreticTransform {
   void prepare(std::size_t length);
 
   // roots_[h + j] is w^j for the root of unity w of order 2h, for every
-  // power of two h below the longest length; inverse_roots_ holds w^-j.
+  // power of two h below the longest length, in Montgomery form below p;
+  // inverse_roots_ holds w^-j.
   std::vector<std::uint64_t> roots_;
   std::vector<std::uint64_t> inverse_roots_;
 };

@@ -4,54 +4,64 @@
 
 namespace zelvo::config {
 
-// Arithmetic modulo the prime p = 2^64 - 2^32 + 1. Its multiplicative group
-// has elements of every order 2^k up to 2^32, so transforms of every
-// power-of-two length exist, and 2^64 = 2^32 - 1 (mod p) makes reduction a
-// few additions. Every function takes and returns elements below p.
-inline constexpr std::uint64_t kFieldPrime = 0xFFFF'FFFF'0000'0001;
+// Arithmetic modulo the prime p = 29 2^57 + 1, for number-theoretic
+// transforms: its multiplicative group has elements of every order 2^k up
+// to 2^57, and p < 2^62, so sums of up to four residues fit in 64 bits and
+// transforms may leave their values below 2p or 4p instead of below p.
+// Products use Montgomery's reduction by R = 2^64: three multiplications,
+// no division, no unpredictable branch.
+inline constexpr std::uint64_t kFieldPrime = 29 * (std::uint64_t{1} << 57) + 1;
+inline constexpr std::uint64_t kTwiceFieldPrime = 2 * kFieldPrime;
 
-// 2^64 mod p. Adding it (wrapping) to a value at least p subtracts p, and it
-// is what a lost carry of 2^64 is worth.
-inline constexpr std::uint64_t kFieldWrap = 0xFFFF'FFFF;
+namespace field_detail {
+__extension__ typedef unsigned __int128 Wide;
 
-// a + b, as a - (p - b) corrected by p where that falls below zero: one
-// comparison, which compilers turn into a conditional move.
-inline std::uint64_t field_add(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t complement = kFieldPrime - b;
-  const std::uint64_t difference = a - complement;
-  return a < complement ? difference + kFieldPrime : difference;
+// p^-1 mod 2^64, by Newton's iteration (each step doubles the exact bits).
+constexpr std::uint64_t prime_inverse() {
+  std::uint64_t x = 1;
+  for (int i = 0; i < 6; ++i) x *= 2 - kFieldPrime * x;
+  return x;
 }
+}  // namespace field_detail
 
-inline std::uint64_t field_subtract(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t difference = a - b;
-  return a < b ? difference + kFieldPrime : difference;
-}
+inline constexpr std::uint64_t kFieldPrimeInverse = field_detail::prime_inverse();
+static_assert(kFieldPrime * kFieldPrimeInverse == 1);
 
-inline std::uint64_t field_multiply(std::uint64_t a, std::uint64_t b) {
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide product = static_cast<Wide>(a) * b;
+// R mod p and R^2 mod p: one and the factor into Montgomery form.
+inline constexpr std::uint64_t kMontgomeryOne =
+    static_cast<std::uint64_t>((field_detail::Wide{1} << 64) % kFieldPrime);
+inline constexpr std::uint64_t kMontgomerySquare =
+    static_cast<std::uint64_t>(field_detail::Wide{kMontgomeryOne} * kMontgomeryOne % kFieldPrime);
+
+// a b / R mod p, as a value in [0, 2p), for a b < p R (for example a below
+// 4p and b below p, or both below 2p).
+inline std::uint64_t montgomery_multiply(std::uint64_t a, std::uint64_t b) {
+  const field_detail::Wide product = static_cast<field_detail::Wide>(a) * b;
   const auto low = static_cast<std::uint64_t>(product);
   const auto high = static_cast<std::uint64_t>(product >> 64);
-  // product = low + 2^64 high_low + 2^96 high_high, and 2^96 = -1 (mod p).
-  const std::uint64_t high_low = high & 0xFFFF'FFFF;
-  const std::uint64_t high_high = high >> 32;
-  // low - high_high, where a borrow of 2^64 is worth 2^32 - 1: below 2^64
-  // but not always below p.
-  const std::uint64_t partial = low - high_high - (kFieldWrap & (0 - static_cast<std::uint64_t>(low < high_high)));
-  // Plus (2^32 - 1) high_low, at most p - 2^32: a carry past 2^64 leaves a
-  // sum below p - 2^32, worth 2^32 - 1 more; without one, a sum at least p
-  // loses p by the same wrapping addition.
-  const std::uint64_t addend = (high_low << 32) - high_low;
-  const std::uint64_t sum = partial + addend;
-  const bool reduce = (sum < addend) | (sum >= kFieldPrime);
-  return sum + (kFieldWrap & (0 - static_cast<std::uint64_t>(reduce)));
+  // m p has the same low word as the product, so (product - m p) / R is
+  // exact: high - (m p) / R, which lies in (-p, p).
+  const std::uint64_t m = low * kFieldPrimeInverse;
+  const auto m_times_prime_high = static_cast<std::uint64_t>((static_cast<field_detail::Wide>(m) * kFieldPrime) >> 64);
+  return high - m_times_prime_high + kFieldPrime;
 }
 
-inline std::uint64_t field_power(std::uint64_t base, std::uint64_t exponent) {
-  std::uint64_t result = 1;
+// A value below 4p brought below 2p; x - 2p wraps past x exactly when x is
+// below 2p, a comparison compilers turn into a conditional move.
+inline std::uint64_t below_twice_prime(std::uint64_t x) {
+  const std::uint64_t reduced = x - kTwiceFieldPrime;
+  return reduced < x ? reduced : x;
+}
+
+inline std::uint64_t to_montgomery(std::uint64_t x) { return montgomery_multiply(x % kFieldPrime, kMontgomerySquare) % kFieldPrime; }
+inline std::uint64_t from_montgomery(std::uint64_t x) { return montgomery_multiply(x, 1) % kFieldPrime; }
+
+// base^exponent for a base in Montgomery form, in Montgomery form below p.
+inline std::uint64_t montgomery_power(std::uint64_t base, std::uint64_t exponent) {
+  std::uint64_t result = kMontgomeryOne;
   for (; exponent != 0; exponent >>= 1) {
-    if ((exponent & 1) != 0) result = field_multiply(result, base);
-    base = field_multiply(base, base);
+    if ((exponent & 1) != 0) result = montgomery_multiply(result, base) % kFieldPrime;
+    base = montgomery_multiply(base, base) % kFieldPrime;
   }
   return result;
 }

@@ -87,7 +87,10 @@ std::string digits_in_decimal(std::string_view digits, int base) {
     }
     if (level.size() % 2 != 0) joined.push_back(std::move(level.back()));
     level = std::move(joined);
-    if (level.size() > 1) weight = RepeatedFactor{multiplier.square(weight), {}};
+    if (level.size() > 1) {
+      weight.value = multiplier.square(weight);
+      weight.transform.clear();  // its storage serves the next level's transform
+    }
   }
   return decimal_text(level.front());
 }

@@ -12,22 +12,30 @@
 namespace zelvo::config {
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
 using Elements = std::vector<std::uint64_t>;
 
-Elements random_elements(std::mt19937_64& random, std::size_t n) {
-  std::uniform_int_distribution<std::uint64_t> element(0, kFieldPrime - 1);
+std::uint64_t multiply(std::uint64_t a, std::uint64_t b) { return static_cast<std::uint64_t>(Wide{a} * b % kFieldPrime); }
+std::uint64_t power(std::uint64_t base, std::uint64_t exponent) {
+  std::uint64_t result = 1;
+  for (; exponent != 0; exponent >>= 1, base = multiply(base, base)) {
+    if ((exponent & 1) != 0) result = multiply(result, base);
+  }
+  return result;
+}
+
+// Residues below p, or below the bound a transform accepts (2p forward,
+// 4p inverse): the transforms must take both.
+Elements random_elements(std::mt19937_64& random, std::size_t n, std::uint64_t limit) {
+  std::uniform_int_distribution<std::uint64_t> element(0, limit - 1);
   Elements x(n);
   for (std::uint64_t& e : x) e = element(random);
   return x;
 }
 
-Elements cyclic_convolution(const Elements& a, const Elements& b) {
-  const std::size_t n = a.size();
-  Elements c(n, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) c[(i + j) % n] = field_add(c[(i + j) % n], field_multiply(a[i], b[j]));
-  }
-  return c;
+Elements reduced(Elements x) {
+  for (std::uint64_t& e : x) e %= kFieldPrime;
+  return x;
 }
 
 // The transform is the evaluation at the powers of a root of unity w of
@@ -35,18 +43,19 @@ Elements cyclic_convolution(const Elements& a, const Elements& b) {
 TEST(NumberTheoreticTransform, ForwardEvaluatesAtTheRootsOfUnityInBitReversedOrder) {
   std::mt19937_64 random(1);
   for (const std::size_t n : {1U, 2U, 4U, 8U, 32U}) {
-    const Elements x = random_elements(random, n);
+    const Elements x = random_elements(random, n, 2 * kFieldPrime);
     Elements transformed = x;
     NumberTheoreticTransform transform;
     transform.forward(transformed);
-    const std::uint64_t root = field_power(7, (kFieldPrime - 1) / n);
+    const std::uint64_t root = power(3, (kFieldPrime - 1) / n);
     const int bits = std::countr_zero(n);
     for (std::size_t k = 0; k < n; ++k) {
-      std::uint64_t sum = 0;
-      for (std::size_t i = 0; i < n; ++i) sum = field_add(sum, field_multiply(x[i], field_power(root, i * k)));
+      Wide sum = 0;
+      for (std::size_t i = 0; i < n; ++i) sum += multiply(x[i] % kFieldPrime, power(root, i * k));
       std::size_t reversed = 0;
       for (int bit = 0; bit < bits; ++bit) reversed |= ((k >> bit) & 1) << (bits - 1 - bit);
-      EXPECT_EQ(transformed[reversed], sum) << "n " << n << ", k " << k;
+      EXPECT_LT(transformed[reversed], 2 * kFieldPrime);
+      EXPECT_EQ(transformed[reversed] % kFieldPrime, sum % kFieldPrime) << "n " << n << ", k " << k;
     }
   }
 }
@@ -54,29 +63,41 @@ TEST(NumberTheoreticTransform, ForwardEvaluatesAtTheRootsOfUnityInBitReversedOrd
 TEST(NumberTheoreticTransform, InverseUndoesForwardTimesTheLength) {
   std::mt19937_64 random(2);
   NumberTheoreticTransform transform;  // one for all lengths: tables grown for long ones serve short ones
-  for (const std::size_t n : {1U, 2U, 64U, 4096U, 8U, 1U << 15}) {
-    const Elements x = random_elements(random, n);
+  for (const std::size_t n : {1U, 2U, 4U, 64U, 4096U, 8U, 1U << 15}) {
+    const Elements x = random_elements(random, n, 2 * kFieldPrime);
     Elements y = x;
     transform.forward(y);
     transform.inverse(y);
-    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(y[i], field_multiply(x[i], n)) << "n " << n << ", at " << i;
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_LT(y[i], 4 * kFieldPrime);
+      ASSERT_EQ(y[i] % kFieldPrime, multiply(x[i] % kFieldPrime, n)) << "n " << n << ", at " << i;
+    }
   }
 }
 
+// Products of transforms scaled by 1/n, as the multiplication of numbers
+// makes them: Montgomery products with y R / n, left below 2p.
 TEST(NumberTheoreticTransform, PointwiseProductsAreCyclicConvolutions) {
   std::mt19937_64 random(3);
   NumberTheoreticTransform transform;
-  for (const std::size_t n : {2U, 16U, 128U}) {
-    const Elements a = random_elements(random, n);
-    const Elements b = random_elements(random, n);
+  for (const std::size_t n : {2U, 4U, 16U, 128U}) {
+    const Elements a = random_elements(random, n, 2 * kFieldPrime);
+    const Elements b = random_elements(random, n, kFieldPrime);
     Elements fa = a;
     Elements fb = b;
     transform.forward(fa);
     transform.forward(fb);
-    const std::uint64_t one_over_n = field_power(n, kFieldPrime - 2);
-    for (std::size_t i = 0; i < n; ++i) fa[i] = field_multiply(field_multiply(fa[i], fb[i]), one_over_n);
+    const std::uint64_t scale = to_montgomery(to_montgomery(power(n, kFieldPrime - 2)));  // R^2 / n
+    for (std::size_t i = 0; i < n; ++i) fa[i] = montgomery_multiply(fa[i], montgomery_multiply(fb[i], scale) % kFieldPrime);
     transform.inverse(fa);
-    EXPECT_EQ(fa, cyclic_convolution(a, b)) << "n " << n;
+    Elements convolution(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        std::uint64_t& c = convolution[(i + j) % n];
+        c = (c + multiply(a[i] % kFieldPrime, b[j])) % kFieldPrime;
+      }
+    }
+    EXPECT_EQ(reduced(fa), convolution) << "n " << n;
   }
 }
 
