@@ -45,13 +45,15 @@ void subtract(DecimalLimbs& x, const DecimalLimbs& y) {
 }
 
 // The limbs of the product whose digit in place i, base 10^7, is sums[i].
-// Every sum is at most 2^15 products of limbs, below 3.3 10^18, so a sum
-// with its carry (below 3.3 10^11) still fits in 64 bits.
+// Every sum is at most 2^15 products of limbs, below 3.3 10^18 < p, so a
+// sum with its carry (below 3.3 10^11) still fits in 64 bits. The sums may
+// come as residues below 4p, out of the inverse transform: reducing them
+// modulo p gives the sums themselves, and costs little beside the carries.
 DecimalLimbs from_sums(std::span<const std::uint64_t> sums) {
   DecimalLimbs limbs(sums.size() + 2);
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < sums.size(); ++i) {
-    const std::uint64_t total = sums[i] + carry;
+    const std::uint64_t total = sums[i] % kFieldPrime + carry;
     carry = total / kDecimalLimbBase;
     limbs[i] = static_cast<std::uint32_t>(total - carry * kDecimalLimbBase);
   }
@@ -62,24 +64,17 @@ DecimalLimbs from_sums(std::span<const std::uint64_t> sums) {
   return limbs;
 }
 
-DecimalLimbs school_product(const DecimalLimbs& a, const DecimalLimbs& b) {
+// The column sums of a b: each column gathers at most one product per limb
+// of the shorter factor.
+void school_sums(const DecimalLimbs& a, const DecimalLimbs& b, std::vector<std::uint64_t>& columns) {
   const DecimalLimbs& shorter = a.size() <= b.size() ? a : b;
   const DecimalLimbs& longer = a.size() <= b.size() ? b : a;
-  // Each column gathers at most one product per limb of the shorter factor.
-  std::vector<std::uint64_t> columns(a.size() + b.size() - 1, 0);
+  columns.assign(a.size() + b.size() - 1, 0);
   for (std::size_t i = 0; i < shorter.size(); ++i) {
     const std::uint32_t limb = shorter[i];
     std::uint64_t* const column = columns.data() + i;
     for (std::size_t j = 0; j < longer.size(); ++j) column[j] += std::uint64_t{limb} * longer[j];
   }
-  return from_sums(columns);
-}
-
-// The same for sums that come out of the inverse transform, as residues
-// below 4p; each sum itself is below p.
-DecimalLimbs from_residues(std::span<std::uint64_t> residues) {
-  for (std::uint64_t& x : residues) x %= kFieldPrime;
-  return from_sums(residues);
 }
 
 // What a transform of this length costs, in proportion: n log n.
@@ -112,7 +107,10 @@ DecimalLimbs DecimalMultiplier::multiply(const DecimalLimbs& a, RepeatedFactor& 
   if (a.empty() || b.value.empty()) return {};
   const std::size_t shorter = std::min(a.size(), b.value.size());
   const std::size_t longer = std::max(a.size(), b.value.size());
-  if (shorter <= thresholds_.school_limbs) return school_product(a, b.value);
+  if (shorter <= thresholds_.school_limbs) {
+    school_sums(a, b.value, scratch_);
+    return from_sums(scratch_);
+  }
   // Either one transform as long as the whole product, or the longer factor
   // in pieces, each multiplied by the shorter one with short transforms:
   // cheaper when the factors differ much in length.
@@ -140,7 +138,10 @@ DecimalLimbs DecimalMultiplier::multiply(const DecimalLimbs& a, RepeatedFactor& 
 DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
   const std::size_t n = a.value.size();
   if (n == 0) return {};
-  if (n <= thresholds_.school_limbs) return school_product(a.value, a.value);
+  if (n <= thresholds_.school_limbs) {
+    school_sums(a.value, a.value, scratch_);
+    return from_sums(scratch_);
+  }
   const std::size_t length = std::bit_ceil(2 * n - 1);
   if (length > thresholds_.longest_transform) return karatsuba(a.value, a.value);
   if (a.transform.size() < length) transform_factor(a, length);
@@ -152,7 +153,7 @@ DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
     scratch_[i] = montgomery_multiply(montgomery_multiply(a.transform[i], a.transform[i]), kept_length);
   }
   transform_.inverse(scratch_);
-  return from_residues(std::span(scratch_).first(2 * n - 1));
+  return from_sums(std::span(scratch_).first(2 * n - 1));
 }
 
 void DecimalMultiplier::transform_factor(RepeatedFactor& factor, std::size_t length) {
@@ -173,7 +174,7 @@ DecimalLimbs DecimalMultiplier::by_transform(const DecimalLimbs& a, const Repeat
   for (std::size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = montgomery_multiply(scratch_[i], b.transform[i]);
   transform_.inverse(scratch_);
   // Sums past the product's length are zero.
-  return from_residues(std::span(scratch_).first(a.size() + b.value.size() - 1));
+  return from_sums(std::span(scratch_).first(a.size() + b.value.size() - 1));
 }
 
 // The longer factor in pieces that, multiplied by the shorter one, fit a

@@ -61,7 +61,7 @@ class DecimalMultiplier {
 
   ProductThresholds thresholds_;
   NumberTheoreticTransform transform_;
-  std::vector<std::uint64_t> scratch_;  // kept to spare long products fresh pages
+  std::vector<std::uint64_t> scratch_;  // the current product's sums, kept to spare fresh memory
 };
 
 }  // namespace zelvo::config

@@ -60,11 +60,16 @@ void NumberTheoreticTransform::prepare(std::size_t length) {
   roots_.resize(length);
   inverse_roots_.resize(length);
   for (; half < length; half *= 2) {
-    const std::uint64_t root = montgomery_power(to_montgomery(kGenerator), (kFieldPrime - 1) / (2 * half));
-    std::uint64_t power = kMontgomeryOne;
-    for (std::size_t j = 0; j < half; ++j) {
-      roots_[half + j] = power;
-      power = montgomery_multiply(power, root) % kFieldPrime;
+    if (half == 1) {
+      roots_[1] = kMontgomeryOne;
+    } else {
+      // w^2 is the root of order h, whose powers the row for h/2 holds:
+      // w^2j is read there, w^(2j+1) is one product away.
+      const std::uint64_t root = montgomery_power(to_montgomery(kGenerator), (kFieldPrime - 1) / (2 * half));
+      for (std::size_t j = 0; j < half / 2; ++j) {
+        roots_[half + 2 * j] = roots_[half / 2 + j];
+        roots_[half + 2 * j + 1] = montgomery_multiply(roots_[half / 2 + j], root) % kFieldPrime;
+      }
     }
     // w^-j = w^(2h - j) = -w^(h - j), as w^h = -1.
     inverse_roots_[half] = kMontgomeryOne;
