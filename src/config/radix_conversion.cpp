@@ -9,11 +9,12 @@
 namespace zelvo::config {
 namespace {
 
-// Digits are converted in chunks of at most 88 bits. A chunk takes four
-// limbs (2^88 < 10^28), and the weight of a chunk at level k, 2^(88 2^k),
-// at most 4 2^k limbs, so the products of a level just fit transforms of
-// length 8 2^k.
-constexpr int kChunkBits = 88;
+// Digits are converted in chunks of at most 352 bits. A chunk takes at most
+// sixteen limbs (2^352 < 10^106), and the weight of a chunk at level k,
+// 2^(352 2^k), at most 16 2^k limbs, so the products of a level just fit
+// transforms of length 32 2^k. Converting a chunk directly costs less than
+// the smallest products of the levels it spares.
+constexpr int kChunkBits = 352;
 // Within a chunk, digits are taken up to 40 bits at a time: a limb (below
 // 2^24) shifted by 40 bits, plus a carry, stays within 64 bits.
 constexpr int kGroupBits = 40;

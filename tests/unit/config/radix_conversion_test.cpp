@@ -63,10 +63,14 @@ TEST(DigitsInDecimal, KnownValues) {
       {"ffffffffffffffff", 16, "18446744073709551615"},
       {"10000000000000000", 16, "18446744073709551616"},
       // One whole chunk and one digit past it, in each base.
-      {"ffffffffffffffffffffff", 16, "309485009821345068724781055"},
-      {"10000000000000000000000", 16, "309485009821345068724781056"},
-      {"77777777777777777777777777777", 8, "154742504910672534362390527"},
-      {"100000000000000000000000000000", 8, "154742504910672534362390528"},
+      {std::string(88, 'f'), 16,
+       "9173994463960286046443283581208347763186259956673124494950355357547691504353939232280074212440502746218495"},
+      {"1" + std::string(88, '0'), 16,
+       "9173994463960286046443283581208347763186259956673124494950355357547691504353939232280074212440502746218496"},
+      {std::string(117, '7'), 8,
+       "4586997231980143023221641790604173881593129978336562247475177678773845752176969616140037106220251373109247"},
+      {"1" + std::string(117, '0'), 8,
+       "4586997231980143023221641790604173881593129978336562247475177678773845752176969616140037106220251373109248"},
       {"1" + std::string(256, '0'), 2, "115792089237316195423570985008687907853269984665640564039457584007913129639936"},
       {"1" + std::string(100, '0'), 8,
        "2037035976334486086268445688409378161051468393665936250636140449354381299763336706183397376"},
@@ -74,19 +78,20 @@ TEST(DigitsInDecimal, KnownValues) {
   for (const Case& c : cases) EXPECT_EQ(digits_in_decimal(c.digits, c.base), c.decimal) << c.digits;
 }
 
-// Lengths around the chunk (22 hexadecimal, 29 octal, 88 binary digits)
+// Lengths around the chunk (88 hexadecimal, 117 octal, 352 binary digits)
 // and around powers of two of chunks, where levels of pairs start and the
-// products turn from the school method to transforms; random digits, runs
-// of the highest digit (the longest carries) and sparse ones (zero chunks).
+// products turn from the school method to transforms (past 16 chunks);
+// random digits, runs of the highest digit (the longest carries) and sparse
+// ones (zero chunks).
 TEST(DigitsInDecimal, AgreesWithTheReference) {
   std::mt19937 random(16);
   for (const int base : {16, 8, 2}) {
-    const std::size_t chunk = base == 16 ? 22 : base == 8 ? 29 : 88;
+    const std::size_t chunk = base == 16 ? 88 : base == 8 ? 117 : 352;
     std::vector<std::size_t> lengths{1, 2, chunk - 1, chunk, chunk + 1, 2 * chunk + 1, 3 * chunk};
-    for (const std::size_t chunks : {16U, 32U, 64U, 128U}) {
+    for (const std::size_t chunks : {4U, 16U, 32U}) {
       for (const std::size_t extra : {chunk * chunks - 1, chunk * chunks, chunk * chunks + 1}) lengths.push_back(extra);
     }
-    if (base == 16) lengths.push_back(chunk * 256 + 5 * chunk + 3);
+    if (base == 16) lengths.push_back(chunk * 64 + 5 * chunk + 3);
     for (const std::size_t length : lengths) {
       std::string highest(length, base == 16 ? 'f' : base == 8 ? '7' : '1');
       std::string sparse(length, '0');
