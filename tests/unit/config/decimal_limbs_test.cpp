@@ -107,16 +107,16 @@ TEST(DecimalMultiplier, SquaresAgreeWithTheReference) {
 }
 
 // (B^n - 1)^2 = B^2n - 2 B^n + 1: limbs 1, n - 1 zeros, B - 2, n - 1 times
-// B - 1. At n = 2^17, the longest transform's, every convolution sum is as
-// large as the transform must hold exactly.
+// B - 1. At n = 2^15, the most the longest transform takes, every
+// convolution sum is as large as the transform must hold exactly.
 TEST(DecimalMultiplier, LargestSumsOfTheLongestTransformAreExact) {
   for (const std::size_t n : {std::size_t{1000}, kLongestProductTransform / 2}) {
     DecimalMultiplier multiplier;
     RepeatedFactor all_top{DecimalLimbs(n, kTop), {}};
-    DecimalLimbs expected(2 * n, kTop);
-    expected[0] = 1;
-    std::fill(expected.begin() + 1, expected.begin() + static_cast<std::ptrdiff_t>(n), 0);
-    expected[n] = kTop - 1;
+    DecimalLimbs expected{1};
+    expected.insert(expected.end(), n - 1, 0);
+    expected.push_back(kTop - 1);
+    expected.insert(expected.end(), n - 1, kTop);
     EXPECT_EQ(multiplier.square(all_top), expected) << n;
     EXPECT_EQ(multiplier.multiply(all_top.value, all_top.value), expected) << n;
   }
