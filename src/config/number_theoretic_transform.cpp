@@ -10,7 +10,7 @@ namespace {
 // 3 generates the multiplicative group of the field, of order
 // p - 1 = 29 2^57; so 3^((p - 1) / 2^k) has order exactly 2^k.
 constexpr std::uint64_t kGenerator = 3;
-constexpr std::size_t kLongestLength = std::size_t{1} << 57;
+constexpr std::uint64_t kLongestLength = std::uint64_t{1} << 57;
 
 bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
