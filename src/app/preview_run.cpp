@@ -8,6 +8,7 @@
 #include "apply/norqconfig.h"
 #include "apply/xml_format.h"
 #include "config/config_file.h"
+#include "console/captured_text.h"
 #include "console/colour.h"
 #include "console/exit_status.h"
 #include "host/files.h"
@@ -62,14 +63,7 @@ void print_warning(console::Console& console, std::string_view message) {
 }
 
 std::string for_console(std::string_view text, bool crlf_console) {
-  if (!crlf_console) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
+  return crlf_console ? console::crlf_to_lf(text) : std::string(text);
 }
 
 int preview_with(console::Console& console, const PreviewOptions& options, const PreviewHost& on_host) {

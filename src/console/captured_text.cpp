@@ -4,8 +4,9 @@
 
 namespace zelvo::console {
 
-std::string captured_text(std::string_view bytes) {
-  const std::string text = replace_invalid_utf8(bytes);
+std::string captured_text(std::string_view bytes) { return crlf_to_lf(replace_invalid_utf8(bytes)); }
+
+std::string crlf_to_lf(std::string_view text) {
   std::string lines;
   lines.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

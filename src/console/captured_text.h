@@ -11,4 +11,7 @@ namespace zelvo::console {
 // Windows a CRLF line would otherwise reach the screen as CR CR LF).
 std::string captured_text(std::string_view bytes);
 
+// `text` with every carriage return before a line feed dropped.
+std::string crlf_to_lf(std::string_view text);
+
 }  // namespace zelvo::console

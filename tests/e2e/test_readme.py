@@ -68,15 +68,21 @@ def release_help(command, _tmp_path):
     assert (result.stdout.decode(), result.stderr, result.returncode) == (HELP, b"", 0)
 
 
-def release_file_run(command, tmp_path):
+def socket_host(tmp_path):
+    """A sandbox with the Socket template and the README's saved file in its
+    working folder, where build/ names the repository's builds."""
     available, reason = sb.sandbox_available()
     if not available:
         pytest.skip(reason)
     box = sb.Sandbox(tmp_path / "host")
     shutil.copy(sb.FIXTURES / "norq" / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
     (box.work / "zelvo_config.cfg").write_text(CONFIG)
-    # The command names build/release relative to the working folder.
     (box.work / "build").symlink_to(sb.REPO / "build")
+    return box
+
+
+def release_file_run(command, tmp_path):
+    box = socket_host(tmp_path)
     result = box.run(["/bin/sh", "-c", command.removeprefix("sudo ")])
     assert (result.stdout, result.stderr, result.returncode) == (b"ZELVO configured successfully\n", b"", 0)
     assert (box.norq / "norqconfig.xml").read_bytes().startswith(b'<?xml version="1.0" ?>\n<Norq>\n')
@@ -85,13 +91,7 @@ def release_file_run(command, tmp_path):
 def release_preview(command, tmp_path):
     """The preview of a file on a host that has no norqconfig.xml yet: the
     whole new file is the change."""
-    available, reason = sb.sandbox_available()
-    if not available:
-        pytest.skip(reason)
-    box = sb.Sandbox(tmp_path / "host")
-    shutil.copy(sb.FIXTURES / "norq" / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
-    (box.work / "zelvo_config.cfg").write_text(CONFIG)
-    (box.work / "build").symlink_to(sb.REPO / "build")
+    box = socket_host(tmp_path)
     result = box.run(["/bin/sh", "-c", command])
     assert (result.stderr, result.returncode) == (b"", 1)
     assert b"\n+<?xml version=\"1.0\" ?>\n+<Norq>\n" in result.stdout
@@ -101,15 +101,10 @@ def release_preview(command, tmp_path):
 def preview_transcript(command, tmp_path):
     """The README's preview session, replayed: today's file applied from
     forbidden cores [3, 5] on an 8-CPU host, the new file names 3 and 64."""
-    available, reason = sb.sandbox_available()
-    if not available:
-        pytest.skip(reason)
     text = README.read_text(encoding="utf-8")
     block = text.split(command + "\n", 1)[1].split("```", 1)[0]
-    box = sb.Sandbox(tmp_path / "host")
+    box = socket_host(tmp_path)
     box.cpus(sockets=1, cores=4, threads=2)
-    shutil.copy(sb.FIXTURES / "norq" / "norqconfig_socket.xml", box.norq / "norqconfig_socket.xml")
-    (box.work / "zelvo_config.cfg").write_text(CONFIG)
     assert box.zelvo("-c", "zelvo_config.cfg").returncode == 0
     (box.work / "zelvo_config.cfg").write_text(CONFIG.replace("[3, 5]", "[3, 64]"))
     result = box.preview("zelvo_config.cfg")
