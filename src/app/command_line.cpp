@@ -138,7 +138,11 @@ std::string help_text(std::string_view program) {
 }
 
 std::string error_text(std::string_view program, std::string_view error) {
-  return usage_text(program) + std::string(program) + ": error: " + std::string(error) + "\n";
+  return error_text_after(usage_text(program), program, error);
+}
+
+std::string error_text_after(std::string_view usage, std::string_view program, std::string_view error) {
+  return std::string(usage) + std::string(program) + ": error: " + std::string(error) + "\n";
 }
 
 }  // namespace zelvo::app

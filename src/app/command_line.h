@@ -39,4 +39,7 @@ std::string help_text(std::string_view program);
 // The usage line and "{program}: error: {error}", as written to the error stream.
 std::string error_text(std::string_view program, std::string_view error);
 
+// The same after another program's usage line.
+std::string error_text_after(std::string_view usage, std::string_view program, std::string_view error);
+
 }  // namespace zelvo::app

@@ -139,7 +139,7 @@ std::string preview_help_text(std::string_view program) {
 }
 
 std::string preview_error_text(std::string_view program, std::string_view error) {
-  return preview_usage_text(program) + std::string(program) + ": error: " + std::string(error) + "\n";
+  return error_text_after(preview_usage_text(program), program, error);
 }
 
 }  // namespace zelvo::app

@@ -19,10 +19,6 @@
 namespace zelvo::app {
 namespace {
 
-std::string reason_of(const host::Error& error) {
-  return error.code != 0 ? host::describe_error(error.code) : error.message;
-}
-
 // Today's norqconfig.xml, empty when there is none yet; no value after an
 // error line when it exists but cannot be read.
 std::optional<std::string> read_today(const std::filesystem::path& path, console::Console& console) {
@@ -30,7 +26,7 @@ std::optional<std::string> read_today(const std::filesystem::path& path, console
   if (!std::filesystem::exists(path, ignored)) return std::string();
   host::Result<std::string> text = host::read_file(path);
   if (!text) {
-    console::print_error(console, "Could not read '" + host::utf8_from_path(path) + "': " + reason_of(text.error()));
+    console::print_error(console, "Could not read '" + host::utf8_from_path(path) + "': " + host::reason_of(text.error()));
     return std::nullopt;
   }
   return std::move(text.value());
@@ -108,7 +104,7 @@ int preview_with(console::Console& console, const PreviewOptions& options, const
   if (after && options.output) {
     const host::Status written = host::replace_file_atomically(host::path_from_utf8(*options.output), *after);
     if (!written) {
-      console::print_error(console, "Could not write '" + *options.output + "': " + reason_of(written.error()));
+      console::print_error(console, "Could not write '" + *options.output + "': " + host::reason_of(written.error()));
       return kPreviewTrouble;
     }
   }

@@ -15,10 +15,6 @@
 namespace zelvo::apply {
 namespace {
 
-std::string reason_of(const host::Error& error) {
-  return error.code != 0 ? host::describe_error(error.code) : error.message;
-}
-
 // Builds norqconfig.xml and writes it; false after printing why not.
 bool write_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config, bool dpdk,
                       bool windows, console::Console& console) {
@@ -31,7 +27,7 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
     prettify_xml_to(*tree, norqconfig_line_ending(windows), write);
   });
   if (!written) {
-    console::print_error(console, "Could not write '" + host::utf8_from_path(output_path) + "': " + reason_of(written.error()));
+    console::print_error(console, "Could not write '" + host::utf8_from_path(output_path) + "': " + host::reason_of(written.error()));
     return false;
   }
   return true;

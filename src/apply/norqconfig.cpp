@@ -43,9 +43,7 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
   const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
   const host::Result<host::FileView> document = host::FileView::open(template_path);
   if (!document) {
-    const host::Error& failure = document.error();
-    const std::string reason = failure.code != 0 ? host::describe_error(failure.code) : failure.message;
-    console::print_error(console, template_error + reason);
+    console::print_error(console, template_error + host::reason_of(document.error()));
     return std::nullopt;
   }
   host::Result<Node> tree =

@@ -7,13 +7,6 @@
 #include "host/utf8_path.h"
 
 namespace zelvo::apply {
-namespace {
-
-std::string reason_of(const host::Error& error) {
-  return error.code != 0 ? host::describe_error(error.code) : error.message;
-}
-
-}  // namespace
 
 std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std::filesystem::path& file,
                                 std::string_view line_ending, console::Console& console) {
@@ -27,10 +20,10 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
     return "the settings could not be written to '" + host::utf8_from_path(file) + "'";
   }
   const host::Result<std::string> written = host::read_file(file);
-  if (!written) return "cannot read '" + host::utf8_from_path(file) + "': " + reason_of(written.error());
+  if (!written) return "cannot read '" + host::utf8_from_path(file) + "': " + host::reason_of(written.error());
   const std::string without_headers = drop_section_headers(written.value(), line_ending);
   const host::Status rewritten = host::replace_file_atomically(file, without_headers);
-  if (!rewritten) return "cannot rewrite '" + host::utf8_from_path(file) + "': " + reason_of(rewritten.error());
+  if (!rewritten) return "cannot rewrite '" + host::utf8_from_path(file) + "': " + host::reason_of(rewritten.error());
   return {};
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/utf8_sequence.h"
+
 namespace zelvo::config {
 
 // Decodes the UTF-8 character at `text[position]` and advances `position`
@@ -14,7 +16,7 @@ namespace zelvo::config {
 char32_t decode_utf8(std::string_view text, std::size_t& position);
 
 // Appends the UTF-8 form of `code` to `out`.
-void append_utf8(std::string& out, char32_t code);
+using console::append_utf8;
 
 // The offset of the first byte that does not belong to well-formed UTF-8
 // (no overlong forms, no surrogates, nothing beyond U+10FFFF), if any.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelvo::console {
@@ -21,5 +22,9 @@ struct Utf8Sequence {
 // forms, surrogates and values past U+10FFFF are broken, as Python's
 // "replace" decoding sees them.
 Utf8Sequence read_utf8_sequence(std::string_view bytes, std::size_t at);
+
+// Appends the UTF-8 form of `code` to `out` (a surrogate takes three bytes,
+// so texts holding one survive a round trip).
+void append_utf8(std::string& out, char32_t code);
 
 }  // namespace zelvo::console

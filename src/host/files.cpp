@@ -7,4 +7,8 @@ Status replace_file_atomically(const std::filesystem::path& path, std::string_vi
   return replace_file_atomically_with(path, [contents](const WriteBytes& write) { write(contents); });
 }
 
+Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
+
+std::string reason_of(const Error& error) { return error.code != 0 ? describe_error(error.code) : error.message; }
+
 }  // namespace zelvo::host

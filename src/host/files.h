@@ -62,4 +62,11 @@ class TempDir {
 // One-line description of a system error number.
 std::string describe_error(int code);
 
+// The Error "{what}: {description of code}" for a failed system call.
+Error error_for(const std::string& what, int code);
+
+// Why a file operation failed, for an error line: the system's words for its
+// error number, else its message.
+std::string reason_of(const Error& error);
+
 }  // namespace zelvo::host

@@ -11,8 +11,6 @@
 namespace zelvo::host {
 namespace {
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
-
 std::string temp_root() {
   const char* root = std::getenv("TMPDIR");
   return (root != nullptr && *root != '\0') ? root : "/tmp";

@@ -14,8 +14,6 @@
 namespace zelvo::host {
 namespace {
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
-
 // A security descriptor granting the current user alone full access; what
 // is created inside a folder carrying it inherits the same.
 class PrivateSecurity {

@@ -19,7 +19,6 @@ using Produce = std::function<void(const WriteBytes&)>;
 // Fills an open file; the errno of the first failure, or 0.
 using Fill = std::function<int(int fd)>;
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
 
 class Fd {
  public:

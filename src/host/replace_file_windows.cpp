@@ -24,7 +24,6 @@ using Fill = std::function<DWORD(HANDLE)>;
 constexpr DWORD kRetryPauseMs = 100;
 constexpr int kRetries = 10;  // about a second in all
 
-Error error_for(const std::string& what, int code) { return Error{what + ": " + describe_error(code), code}; }
 
 bool is_sharing_error(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 

@@ -16,16 +16,12 @@ namespace zelvo::host {
 
 class FileHandle {
  public:
-  explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { close(); }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  void reset(HANDLE handle) {
-    close();
-    handle_ = handle;
-  }
   bool close() {
     if (handle_ == INVALID_HANDLE_VALUE) return true;
     const bool closed = CloseHandle(handle_) != FALSE;
