@@ -12,20 +12,13 @@ std::string addresses_text(const std::vector<std::string>& addresses) {
 
 }  // namespace
 
-std::vector<std::string> linux_handover_lines(const std::vector<kernelbypass::NicRecord>& selected,
-                                              std::size_t numa_nodes,
-                                              const std::vector<config::Value>& isolated_cores) {
-  std::vector<std::string> mellanox;
-  std::vector<std::string> other;
-  for (const kernelbypass::NicRecord& nic : selected) {
-    (kernelbypass::is_mellanox(nic) ? mellanox : other).push_back(nic.slot);
-  }
+std::vector<std::string> linux_handover_lines(const kernelbypass::SaveConfigRequest& request) {
   return {
       "QXDPDK would receive:",
-      "  Mellanox NICs: " + addresses_text(mellanox),
-      "  Other NICs: " + addresses_text(other),
-      "  Isolated cores: " + config::text_form(config::Value::list(isolated_cores)),
-      "  NUMA nodes: " + std::to_string(numa_nodes),
+      "  Mellanox NICs: " + addresses_text(request.mellanox_addresses),
+      "  Other NICs: " + addresses_text(request.other_addresses),
+      "  Isolated cores: " + config::text_form(config::Value::list(request.isolated_cores)),
+      "  NUMA nodes: " + std::to_string(request.numa_nodes),
   };
 }
 

@@ -21,11 +21,9 @@ struct HandoverPreview {
   std::optional<std::size_t> other_nics;
 };
 
-// The Linux summary: the selected NICs by kind, the isolated cores and the
-// number of NUMA nodes, as the package's save_config would receive them.
-std::vector<std::string> linux_handover_lines(const std::vector<kernelbypass::NicRecord>& selected,
-                                              std::size_t numa_nodes,
-                                              const std::vector<config::Value>& isolated_cores);
+// The Linux summary of what the package's save_config would receive: the
+// selected NICs by kind, the isolated cores and the number of NUMA nodes.
+std::vector<std::string> linux_handover_lines(const kernelbypass::SaveConfigRequest& request);
 
 // The Windows summary: a line naming the settings file, then the lines of
 // its text (`qxconfig_text`, lines ended by `line_ending`) without their endings.

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "apply/template_edits.h"
+#include "config/reserved_nics.h"
 #include "config/value.h"
-#include "host/interfaces.h"
 
 namespace zelvo::app {
 namespace {
@@ -135,11 +135,7 @@ std::vector<std::string> check_ptp_nic_on_host(const config::Section& zelvo_conf
 std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool dpdk, bool windows,
                                     std::optional<std::size_t> other_nics) {
   if (!dpdk) return 0;
-  if (windows) {
-    const config::Section* settings = config_dict.find(config::kQxdpdkSection);
-    const config::Value* reserved = settings == nullptr ? nullptr : config::present_value(*settings, "reserved_nics");
-    return reserved == nullptr ? 0 : host::count_substrings(config::text_form(*reserved));
-  }
+  if (windows) return config::reserved_nic_count(config_dict);
   if (other_nics) return *other_nics;
   const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
   const config::Value* nics = zelvo_config == nullptr ? nullptr : config::present_value(*zelvo_config, "nics");

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "app/preview_handover.h"
 #include "apply/kernelbypass_plan.h"
 #include "apply/template_edits.h"
@@ -30,10 +28,11 @@ HandoverPreview preview_handover(console::Console& console, const config::Config
     preview.warnings.emplace_back("QXDPDK did not tell its NICs or NUMA nodes: the hand-over would fail");
     return preview;
   }
-  const std::vector<kernelbypass::NicRecord> selected = apply::select_nics(*nic_list, *nics);
-  const auto other = [](const kernelbypass::NicRecord& nic) { return !kernelbypass::is_mellanox(nic); };
-  preview.other_nics = static_cast<std::size_t>(std::count_if(selected.begin(), selected.end(), other));
-  preview.lines = linux_handover_lines(selected, *numa_nodes, apply::isolated_cores(zelvo_config));
+  // The request the application would pass to save_config, built the same way.
+  const kernelbypass::SaveConfigRequest request = apply::build_save_config_request(
+      apply::select_nics(*nic_list, *nics), *numa_nodes, apply::isolated_cores(zelvo_config));
+  preview.other_nics = request.other_addresses.size();
+  preview.lines = linux_handover_lines(request);
   return preview;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/wide_console_buffer.h"
+#include "console/windows_console.h"
 
 namespace zelvo::console {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 // The code pages found at start-up; 0 where there was no console to ask.
 UINT g_output_code_page = 0;
 UINT g_input_code_page = 0;
-
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != FALSE;
-}
 
 // Writes UTF-16 to a console in pieces it accepts whole (older consoles
 // refuse very long writes).

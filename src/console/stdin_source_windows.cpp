@@ -6,6 +6,7 @@
 #include "console/byte_source.h"
 #include "console/console_line_source.h"
 #include "console/exit_status.h"
+#include "console/windows_console.h"
 
 namespace zelvo::console {
 namespace {
@@ -54,9 +55,7 @@ int pending_interrupt() { return static_cast<int>(g_interrupt); }
 // A console is read as UTF-16: bytes through the C runtime would come in the
 // console's code page, which cannot hold every character an answer may have.
 StdinSource::StdinSource() {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode)) {
+  if (const HANDLE input = GetStdHandle(STD_INPUT_HANDLE); is_console(input)) {
     console_ = std::make_unique<ConsoleLineSource>([input] { return read_console(input); });
   }
 }

@@ -47,6 +47,7 @@ class Fd {
 // What is at the path, found as an open for writing would find it.
 struct Target {
   std::filesystem::path last_name;  // the end of the link chain
+  std::filesystem::path folder;     // where last_name is, "." for a bare name
   PathFacts facts;
   struct stat info {};  // the node's own status, when it exists
 };
@@ -78,6 +79,7 @@ Result<Target> look_at(const std::filesystem::path& path) {
   if (!last_name) return last_name.error();
   Target target;
   target.last_name = last_name.value();
+  target.folder = target.last_name.has_parent_path() ? target.last_name.parent_path() : ".";
   PathFacts& facts = target.facts;
   if (::stat(path.c_str(), &target.info) != 0) {
     if (errno != ENOENT) facts.lookup_error = errno;
@@ -184,12 +186,11 @@ struct TempFile {
 };
 
 std::string hidden_name_stem(const Target& target) {
-  const std::filesystem::path folder = target.last_name.parent_path();
-  return (folder / ("." + target.last_name.filename().string() + ".")).string();
+  return (target.folder / ("." + target.last_name.filename().string() + ".")).string();
 }
 
 Result<TempFile> create_unnamed(const Target& target) {
-  const std::filesystem::path folder = target.last_name.has_parent_path() ? target.last_name.parent_path() : ".";
+  const std::filesystem::path& folder = target.folder;
   TempFile temp;
   temp.fd = Fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (temp.fd.get() < 0) return Error{folder.string(), errno};
@@ -237,8 +238,7 @@ int finish_content(const TempFile& temp, const Target& target) {
 }
 
 void sync_folder(const Target& target) {
-  const std::filesystem::path folder = target.last_name.has_parent_path() ? target.last_name.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/reserved_nics.h"
 #include "console/exit_status.h"
 #include "console/yes_no.h"
 #include "wizard/nic_choice.h"
@@ -50,10 +51,7 @@ void choose_mellanox_nic(run::RunState& state, const PtpHost& host, config::Sect
 int virtual_interface_count(const run::RunState& state, ReservedNics reserved,
                             const config::ConfigDict& config_dict, bool windows) {
   if (!windows) return state.dpdk_mode ? reserved.other : 0;
-  const config::Section* settings = config_dict.find(config::kQxdpdkSection);
-  const Value* reserved_nics = settings != nullptr ? config::present_value(*settings, "reserved_nics") : nullptr;
-  if (reserved_nics == nullptr) return 0;
-  return static_cast<int>(host::count_substrings(config::text_form(*reserved_nics)));
+  return static_cast<int>(config::reserved_nic_count(config_dict));
 }
 
 void choose_interface(run::RunState& state, ReservedNics reserved, const config::ConfigDict& config_dict,
