@@ -179,7 +179,7 @@ std::optional<std::string> refusal_of(const CoreSelection& selection, const Core
       any_span(selection, [&](long long first, long long last) { return first < 0 || last >= offer.logical; })) {
     return "select logical core IDs from " + std::to_string(offer.first) + " to " + std::to_string(offer.logical - 1);
   }
-  if (forbid_core_0 && param.key != "forbidden_cores" &&
+  if (forbid_core_0 && !param.core_0_allowed() &&
       any_span(selection, [](long long first, long long) { return first == 0; })) {
     return "you cannot select logical core ID 0";
   }
