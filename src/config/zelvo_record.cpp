@@ -17,7 +17,7 @@ bool ZelvoRecord::is_true(Key key) const {
 }
 
 const std::vector<Value>* ZelvoRecord::cores(Key key) const {
-  const Value* found = value(key);
+  const Value* found = is_core_key(zelvo_key(key)) ? value(key) : nullptr;
   return found != nullptr && found->is_sequence() ? &found->items : nullptr;
 }
 
