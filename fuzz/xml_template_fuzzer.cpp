@@ -77,7 +77,7 @@ void render_and_check(const Node& parsed, std::string_view mode, bool windows) {
   zelvo::console::StringSource no_input("");
   std::ostringstream out;
   zelvo::console::Console console{no_input, out, false};
-  zelvo::apply::apply_template_edits(root, record, mode, windows, console);
+  zelvo::apply::apply_template_edits(root, zelvo::config::ZelvoRecord(record), mode, windows, console);
   const std::string text = zelvo::apply::prettify_xml(root, "\n");
   if (text.rfind("<?xml version=\"1.0\" ?>\n", 0) != 0 || has_blank_line(text)) std::abort();
 

@@ -1,18 +1,12 @@
 #include "app/entry.h"
 
-#include <exception>
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "app/arguments.h"
 #include "app/command_line.h"
+#include "app/program_start.h"
 #include "app/runs.h"
-#include "console/byte_source.h"
-#include "console/console.h"
-#include "console/console_setup.h"
 #include "console/exit_status.h"
-#include "host/os.h"
 #include "host/privileges.h"
 #include "host/startup.h"
 #include "run/run_state.h"
@@ -33,10 +27,8 @@ int finished(console::Console& console, std::string_view program, int status) {
 }  // namespace
 
 int run_main(int argc, char** argv) {
-  console::prepare_console();
-  console::StdinSource input;
-  console::Console console{input, std::cout, !host::is_windows()};
-  console::install_interrupt_handlers();
+  ProgramConsole start;
+  console::Console& console = start.console;
 
   // The rights come first, so even the help needs them.
   if (!host::has_required_rights()) {
@@ -45,10 +37,9 @@ int run_main(int argc, char** argv) {
     return kExitFailure;
   }
 
-  const std::vector<std::string> arguments = command_arguments(argc, argv);
-  const std::string program = program_name(arguments.empty() ? "zelvo_configure" : arguments.front(), host::is_windows());
-  const std::vector<std::string> args(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
-  const CommandLine command_line = parse_command_line(args);
+  const ProgramArguments arguments = program_arguments(argc, argv, "zelvo_configure");
+  const std::string& program = arguments.program;
+  const CommandLine command_line = parse_command_line(arguments.args);
   if (command_line.action == CommandLine::Action::kHelp) {
     console.write(help_text(program));
     return finished(console, program, kExitSuccess);
@@ -60,28 +51,16 @@ int run_main(int argc, char** argv) {
   }
 
   run::RunState state(console);
-  try {
+  const int status = run_guarded(console, kExitFailure, [&] {
     host::load_host_facts(state.console, state.processors);
     if (command_line.config_file && !command_line.config_file->empty()) {
       state.result = run_config_file(state, *command_line.config_file);
     } else {
       run_interactive(state);
     }
-  } catch (const FatalExit& fatal) {
-    console.flush();
-    return fatal.status;
-  } catch (const std::exception& error) {
-    // Out of memory and the like: one line and a failed run, never an abort
-    // that would skip the clean-up of temporary files and the package process.
-    console::print_error(console, std::string("Unexpected failure: ") + error.what());
-    console.flush();
-    return kExitFailure;
-  }
-  console.flush();
-  // A signal that came while no answer was awaited let the work finish
-  // (files are replaced whole), but the run still ends as interrupted.
-  if (const int signal_number = console::pending_interrupt()) return 128 + signal_number;
-  return finished(console, program, state.result ? kExitSuccess : kExitFailure);
+    return state.result ? kExitSuccess : kExitFailure;
+  });
+  return finished(console, program, status);
 }
 
 }  // namespace zelvo::app

@@ -4,18 +4,11 @@
 #include <set>
 #include <utility>
 
-#include "apply/template_edits.h"
 #include "config/reserved_nics.h"
 #include "config/value.h"
 
 namespace zelvo::app {
 namespace {
-
-// The core list of a key, or none when the key has no list value.
-const std::vector<config::Value>* core_list(const config::Section& zelvo_config, const char* key) {
-  const config::Value* value = config::present_value(zelvo_config, key);
-  return value != nullptr && value->is_sequence() ? &value->items : nullptr;
-}
 
 std::optional<long long> core_number(const config::Value& core) {
   if (core.kind != config::Value::Kind::kInt) return std::nullopt;
@@ -43,12 +36,13 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config,
+std::vector<std::string> check_cores_on_host(const config::ZelvoRecord& record,
                                              const std::vector<int>& logical_cpus) {
   std::vector<std::string> warnings;
-  for (const char* key : apply::kCoreListKeys) {
-    const std::vector<config::Value>* cores = core_list(zelvo_config, key);
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    const std::vector<config::Value>* cores = config::is_core_key(row) ? record.cores(row.key) : nullptr;
     if (cores == nullptr) continue;
+    const std::string key(row.name);
     for (const config::Value& core : *cores) {
       const std::optional<long long> number = core_number(core);
       if (number && std::binary_search(logical_cpus.begin(), logical_cpus.end(), *number)) continue;
@@ -61,12 +55,13 @@ std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config
   return warnings;
 }
 
-std::vector<std::string> check_cores_kept_apart(const config::Section& zelvo_config) {
+std::vector<std::string> check_cores_kept_apart(const config::ZelvoRecord& record) {
   // Each key's cores as a set: a hand-written list may be long.
-  std::vector<std::pair<const char*, std::set<long long>>> keys;
-  for (const char* key : apply::kCoreListKeys) {
-    const std::vector<config::Value>* cores = core_list(zelvo_config, key);
+  std::vector<std::pair<std::string, std::set<long long>>> keys;
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    const std::vector<config::Value>* cores = config::is_core_key(row) ? record.cores(row.key) : nullptr;
     if (cores == nullptr) continue;
+    const std::string key(row.name);
     std::set<long long> numbers;
     for (const config::Value& core : *cores) {
       if (const std::optional<long long> number = core_number(core)) numbers.insert(*number);
@@ -105,10 +100,10 @@ std::vector<std::string> selected_addresses(const config::Value& nics) {
   return addresses;
 }
 
-std::vector<std::string> check_nics_on_host(const config::Section& zelvo_config,
+std::vector<std::string> check_nics_on_host(const config::ZelvoRecord& record,
                                             const std::vector<std::string>& pci_devices) {
   std::vector<std::string> warnings;
-  const config::Value* nics = config::present_value(zelvo_config, "nics");
+  const config::Value* nics = record.nics();
   if (nics == nullptr) return warnings;
   for (const std::string& address : selected_addresses(*nics)) {
     if (!contains(pci_devices, address)) {
@@ -118,12 +113,11 @@ std::vector<std::string> check_nics_on_host(const config::Section& zelvo_config,
   return warnings;
 }
 
-std::vector<std::string> check_ptp_nic_on_host(const config::Section& zelvo_config,
+std::vector<std::string> check_ptp_nic_on_host(const config::ZelvoRecord& record,
                                                const std::vector<std::string>& interfaces,
                                                std::size_t virtual_interfaces) {
-  const config::Value* use_ptp = config::present_value(zelvo_config, "use_ptp");
-  const config::Value* ptp_nic = config::present_value(zelvo_config, "ptp_nic");
-  if (use_ptp == nullptr || !config::is_true(*use_ptp) || ptp_nic == nullptr) return {};
+  const config::Value* ptp_nic = record.value(config::Key::kPtpNic);
+  if (!record.use_ptp() || ptp_nic == nullptr) return {};
   const std::string name = config::text_form(*ptp_nic);
   if (contains(interfaces, name)) return {};
   for (std::size_t index = 0; index < virtual_interfaces; ++index) {
@@ -138,20 +132,20 @@ std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool 
   if (windows) return config::reserved_nic_count(config_dict);
   if (other_nics) return *other_nics;
   const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
-  const config::Value* nics = zelvo_config == nullptr ? nullptr : config::present_value(*zelvo_config, "nics");
+  const config::Value* nics = zelvo_config == nullptr ? nullptr : config::ZelvoRecord(*zelvo_config).nics();
   return nics == nullptr ? 0 : selected_addresses(*nics).size();
 }
 
-std::vector<std::string> check_record_on_host(const config::Section& zelvo_config, const HostFacts& facts,
+std::vector<std::string> check_record_on_host(const config::ZelvoRecord& record, const HostFacts& facts,
                                               std::size_t virtual_interfaces) {
   std::vector<std::string> warnings;
   auto add = [&warnings](std::vector<std::string> more) {
     warnings.insert(warnings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   };
-  if (facts.logical_cpus) add(check_cores_on_host(zelvo_config, *facts.logical_cpus));
-  add(check_cores_kept_apart(zelvo_config));
-  if (facts.pci_devices) add(check_nics_on_host(zelvo_config, *facts.pci_devices));
-  if (facts.interfaces) add(check_ptp_nic_on_host(zelvo_config, *facts.interfaces, virtual_interfaces));
+  if (facts.logical_cpus) add(check_cores_on_host(record, *facts.logical_cpus));
+  add(check_cores_kept_apart(record));
+  if (facts.pci_devices) add(check_nics_on_host(record, *facts.pci_devices));
+  if (facts.interfaces) add(check_ptp_nic_on_host(record, *facts.interfaces, virtual_interfaces));
   return warnings;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config_dict.h"
+#include "config/zelvo_record.h"
 
 namespace zelvo::app {
 
@@ -19,21 +20,21 @@ struct HostFacts {
 
 // One warning per core of a core key (the four the wizard asks) that is not
 // one of the host's logical CPUs, in key order, naming the core and the key.
-std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config, const std::vector<int>& logical_cpus);
+std::vector<std::string> check_cores_on_host(const config::ZelvoRecord& record, const std::vector<int>& logical_cpus);
 
 // One warning per core that stands under two core keys, which the wizard
 // never lets share a core: by pair of keys, in ascending core order.
-std::vector<std::string> check_cores_kept_apart(const config::Section& zelvo_config);
+std::vector<std::string> check_cores_kept_apart(const config::ZelvoRecord& record);
 
 // One warning per address of `nics` (a list, or one text with the addresses
 // separated by commas) that is not a PCI device of the host.
-std::vector<std::string> check_nics_on_host(const config::Section& zelvo_config,
+std::vector<std::string> check_nics_on_host(const config::ZelvoRecord& record,
                                             const std::vector<std::string>& pci_devices);
 
 // A warning when PTP is used and `ptp_nic` is neither one of the host's
 // interfaces nor one of the first `virtual_interfaces` virtual interfaces
 // (veth0, veth1, ...) that the service creates for its DPDK NICs.
-std::vector<std::string> check_ptp_nic_on_host(const config::Section& zelvo_config,
+std::vector<std::string> check_ptp_nic_on_host(const config::ZelvoRecord& record,
                                                const std::vector<std::string>& interfaces,
                                                std::size_t virtual_interfaces);
 
@@ -46,7 +47,7 @@ std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool 
                                     std::optional<std::size_t> other_nics);
 
 // Every check that the facts allow, in the order above.
-std::vector<std::string> check_record_on_host(const config::Section& zelvo_config, const HostFacts& facts,
+std::vector<std::string> check_record_on_host(const config::ZelvoRecord& record, const HostFacts& facts,
                                               std::size_t virtual_interfaces);
 
 // The PCI addresses that `nics` names, in order.

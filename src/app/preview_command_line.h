@@ -17,10 +17,8 @@ struct PreviewCommandLine {
   std::string error;                  // kError: the line naming the error
 };
 
-// Parses the arguments after the program name as Python's argparse parses
-// "-h/--help", "--output PATH", "--strict" and one CONFIG_FILE: long options
-// by any unambiguous prefix, "--output=PATH", the last --output counting,
-// "--" ending the options.
+// Parses the arguments after the program name (see parse_words) for the
+// options "-h/--help", "--output PATH", "--strict" and one CONFIG_FILE.
 PreviewCommandLine parse_preview_command_line(const std::vector<std::string>& args);
 
 // "usage: {program} [-h] [--output PATH] [--strict] CONFIG_FILE" and a line break.

@@ -4,6 +4,7 @@
 
 #include "app/handover_summary.h"
 #include "config/config_dict.h"
+#include "config/zelvo_record.h"
 #include "console/console.h"
 
 namespace zelvo::app {
@@ -12,7 +13,8 @@ namespace zelvo::app {
 // handing anything over. Linux: the package is loaded and asked only for its
 // NIC list and its NUMA nodes, never to save or apply settings. Windows: the
 // settings file's text, built from the record alone. Nothing elsewhere.
-HandoverPreview preview_handover(console::Console& console, const config::ConfigDict& config_dict,
-                                 const std::filesystem::path& service_folder);
+// `record` views the section zelvo_config of `config_dict`.
+HandoverPreview preview_handover(console::Console& console, const config::ZelvoRecord& record,
+                                 const config::ConfigDict& config_dict, const std::filesystem::path& service_folder);
 
 }  // namespace zelvo::app

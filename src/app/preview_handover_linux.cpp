@@ -5,11 +5,10 @@
 
 namespace zelvo::app {
 
-HandoverPreview preview_handover(console::Console& console, const config::ConfigDict& config_dict,
-                                 const std::filesystem::path&) {
+HandoverPreview preview_handover(console::Console& console, const config::ZelvoRecord& record,
+                                 const config::ConfigDict&, const std::filesystem::path&) {
   HandoverPreview preview;
-  const config::Section& zelvo_config = *config_dict.find(config::kZelvoSection);
-  const config::Value* nics = config::present_value(zelvo_config, "nics");
+  const config::Value* nics = record.nics();
   if (nics == nullptr) {
     preview.warnings.emplace_back("no NICs are selected ('nics' is missing): the hand-over to QXDPDK would fail");
   }
@@ -30,7 +29,7 @@ HandoverPreview preview_handover(console::Console& console, const config::Config
   }
   // The request the application would pass to save_config, built the same way.
   const kernelbypass::SaveConfigRequest request = apply::build_save_config_request(
-      apply::select_nics(*nic_list, *nics), *numa_nodes, apply::isolated_cores(zelvo_config));
+      apply::select_nics(*nic_list, *nics), *numa_nodes, apply::isolated_cores(record));
   preview.other_nics = request.other_addresses.size();
   preview.lines = linux_handover_lines(request);
   return preview;

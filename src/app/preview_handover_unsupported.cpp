@@ -2,7 +2,8 @@
 
 namespace zelvo::app {
 
-HandoverPreview preview_handover(console::Console&, const config::ConfigDict&, const std::filesystem::path&) {
+HandoverPreview preview_handover(console::Console&, const config::ZelvoRecord&, const config::ConfigDict&,
+                                 const std::filesystem::path&) {
   return {};
 }
 

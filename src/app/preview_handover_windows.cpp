@@ -5,7 +5,7 @@
 
 namespace zelvo::app {
 
-HandoverPreview preview_handover(console::Console&, const config::ConfigDict& config_dict,
+HandoverPreview preview_handover(console::Console&, const config::ZelvoRecord&, const config::ConfigDict& config_dict,
                                  const std::filesystem::path& service_folder) {
   HandoverPreview preview;
   const host::Result<std::string> text = apply::qxconfig_text(config_dict, host::end_line());

@@ -34,7 +34,7 @@ std::optional<std::string> read_today(const std::filesystem::path& path, console
 
 // The new norqconfig.xml text; no value when the template is missing (a
 // warning) or cannot be used (an error line, and `trouble` set).
-std::optional<std::string> new_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config,
+std::optional<std::string> new_norqconfig(const std::filesystem::path& folder, const config::ZelvoRecord& record,
                                           bool dpdk, bool windows, console::Console& console,
                                           std::vector<std::string>& warnings, bool& trouble) {
   const std::filesystem::path template_path = folder / apply::template_name(dpdk);
@@ -44,7 +44,7 @@ std::optional<std::string> new_norqconfig(const std::filesystem::path& folder, c
                        "' is missing: applying this file would fail");
     return std::nullopt;
   }
-  const std::optional<apply::Node> tree = apply::build_norqconfig(folder, zelvo_config, dpdk, windows, console);
+  const std::optional<apply::Node> tree = apply::build_norqconfig(folder, record, dpdk, windows, console);
   if (!tree) {
     trouble = true;
     return std::nullopt;
@@ -65,26 +65,26 @@ std::string for_console(std::string_view text, bool crlf_console) {
 int preview_with(console::Console& console, const PreviewOptions& options, const PreviewHost& on_host) {
   const std::optional<config::ConfigDict> config_dict = config::read_config_file(console, options.config_file);
   if (!config_dict) return kPreviewTrouble;
-  const config::Section* zelvo_config = apply::checked_zelvo_config(*config_dict, console);
-  if (zelvo_config == nullptr) return kPreviewTrouble;
-  const bool dpdk = config::is_true(*config::present_value(*zelvo_config, "dpdk_mode"));
+  const std::optional<config::ZelvoRecord> record = apply::checked_zelvo_record(*config_dict, console);
+  if (!record) return kPreviewTrouble;
+  const bool dpdk = record->dpdk_mode();
 
   const std::filesystem::path folder = on_host.service_folder();
   const std::filesystem::path today_path = folder / apply::kNorqConfigFile;
   std::vector<std::string> warnings;
   bool trouble = false;
   const std::optional<std::string> after =
-      new_norqconfig(folder, *zelvo_config, dpdk, on_host.windows, console, warnings, trouble);
+      new_norqconfig(folder, *record, dpdk, on_host.windows, console, warnings, trouble);
   if (trouble) return kPreviewTrouble;
   const std::optional<std::string> before = read_today(today_path, console);
   if (!before) return kPreviewTrouble;
 
   HandoverPreview handover;
-  if (dpdk) handover = on_host.handover(*config_dict, folder);
+  if (dpdk) handover = on_host.handover(*record, *config_dict, folder);
   warnings.insert(warnings.end(), handover.warnings.begin(), handover.warnings.end());
   const HostFacts facts = on_host.facts(warnings);
   const std::vector<std::string> misfits = check_record_on_host(
-      *zelvo_config, facts, virtual_interface_count(*config_dict, dpdk, on_host.windows, handover.other_nics));
+      *record, facts, virtual_interface_count(*config_dict, dpdk, on_host.windows, handover.other_nics));
   warnings.insert(warnings.end(), misfits.begin(), misfits.end());
 
   const std::string today_label = host::utf8_from_path(today_path);
@@ -116,9 +116,8 @@ int preview(console::Console& console, const PreviewOptions& options) {
   const PreviewHost real_host{
       [&console] { return host::get_norq_path(console); },
       read_host_facts,
-      [&console](const config::ConfigDict& config_dict, const std::filesystem::path& folder) {
-        return preview_handover(console, config_dict, folder);
-      },
+      [&console](const config::ZelvoRecord& record, const config::ConfigDict& config_dict,
+                 const std::filesystem::path& folder) { return preview_handover(console, record, config_dict, folder); },
       host::is_windows(),
   };
   return preview_with(console, options, real_host);

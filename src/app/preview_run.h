@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/handover_summary.h"
+#include "config/zelvo_record.h"
 #include "app/host_checks.h"
 #include "config/config_dict.h"
 #include "console/console.h"
@@ -26,7 +27,8 @@ struct PreviewOptions {
 struct PreviewHost {
   std::function<std::filesystem::path()> service_folder;
   std::function<HostFacts(std::vector<std::string>& warnings)> facts;
-  std::function<HandoverPreview(const config::ConfigDict&, const std::filesystem::path&)> handover;
+  std::function<HandoverPreview(const config::ZelvoRecord&, const config::ConfigDict&, const std::filesystem::path&)>
+      handover;
   bool windows = false;
 };
 

@@ -16,9 +16,9 @@ namespace zelvo::apply {
 namespace {
 
 // Builds norqconfig.xml and writes it; false after printing why not.
-bool write_norqconfig(const std::filesystem::path& folder, const config::Section& zelvo_config, bool dpdk,
+bool write_norqconfig(const std::filesystem::path& folder, const config::ZelvoRecord& record, bool dpdk,
                       bool windows, console::Console& console) {
-  const std::optional<Node> tree = build_norqconfig(folder, zelvo_config, dpdk, windows, console);
+  const std::optional<Node> tree = build_norqconfig(folder, record, dpdk, windows, console);
   if (!tree) return false;
   // The text goes to the file as it is formatted: a large template's output
   // is never held whole.
@@ -37,16 +37,16 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::Section
 
 bool apply_config_with(run::RunState& state, const config::ConfigDict& config_dict, const ApplyHost& on_host) {
   console::Console& console = state.console;
-  const config::Section* zelvo_config = checked_zelvo_config(config_dict, console);
-  if (zelvo_config == nullptr) return false;
-  const bool dpdk = config::is_true(*config::present_value(*zelvo_config, "dpdk_mode"));
+  const std::optional<config::ZelvoRecord> record = checked_zelvo_record(config_dict, console);
+  if (!record) return false;
+  const bool dpdk = record->dpdk_mode();
   if (dpdk && !run::check_qxdpdk(state)) return false;
 
   const std::filesystem::path folder = on_host.service_folder();
-  if (!write_norqconfig(folder, *zelvo_config, dpdk, on_host.windows, console)) return false;
+  if (!write_norqconfig(folder, *record, dpdk, on_host.windows, console)) return false;
 
   bool result = true;
-  if (dpdk) result = hand_over_kernelbypass_settings(state, config_dict, folder);
+  if (dpdk) result = hand_over_kernelbypass_settings(state, *record, config_dict, folder);
   if (result) {
     console.line("ZELVO configured successfully");
   } else {

@@ -47,13 +47,11 @@ kernelbypass::SaveConfigRequest build_save_config_request(const std::vector<kern
 }
 
 std::optional<std::vector<std::string>> nic_sync_command(const std::filesystem::path& service_folder,
-                                                         const config::Section& zelvo_config,
+                                                         const config::ZelvoRecord& record,
                                                          const std::vector<std::string>& mellanox) {
-  const config::Value* use_ptp = config::present_value(zelvo_config, "use_ptp");
-  const config::Value* domain = config::present_value(zelvo_config, "ptp_domain");
-  const config::Value* main_nic = config::present_value(zelvo_config, "main_nic");
-  if (use_ptp == nullptr || !config::is_true(*use_ptp) || mellanox.size() < 2 || domain == nullptr ||
-      main_nic == nullptr) {
+  const config::Value* domain = record.value(config::Key::kPtpDomain);
+  const config::Value* main_nic = record.value(config::Key::kMainNic);
+  if (!record.use_ptp() || mellanox.size() < 2 || domain == nullptr || main_nic == nullptr) {
     return std::nullopt;
   }
   const std::string main_address = config::text_form(*main_nic);

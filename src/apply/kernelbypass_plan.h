@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config_dict.h"
 #include "config/value.h"
+#include "config/zelvo_record.h"
 #include "kernelbypass/package.h"
 
 namespace zelvo::apply {
@@ -32,7 +32,7 @@ kernelbypass::SaveConfigRequest build_save_config_request(const std::vector<kern
 // addresses. No command when PTP is off, when fewer than two Mellanox NICs
 // are selected, or when the domain or the main NIC is missing.
 std::optional<std::vector<std::string>> nic_sync_command(const std::filesystem::path& service_folder,
-                                                         const config::Section& zelvo_config,
+                                                         const config::ZelvoRecord& record,
                                                          const std::vector<std::string>& mellanox);
 
 // A settings file without its section header lines (those beginning with

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "config/config_dict.h"
+#include "config/zelvo_record.h"
 #include "run/run_state.h"
 
 namespace zelvo::apply {
@@ -12,7 +13,8 @@ namespace zelvo::apply {
 // settings tool and the Mellanox NIC synchronisation script; on Windows as
 // the settings file in the service folder. Prints an error line for each
 // failed step and goes on with the next; returns false when a step failed.
-bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigDict& config_dict,
-                                     const std::filesystem::path& service_folder);
+// `record` views the section zelvo_config of `config_dict`.
+bool hand_over_kernelbypass_settings(run::RunState& state, const config::ZelvoRecord& record,
+                                     const config::ConfigDict& config_dict, const std::filesystem::path& service_folder);
 
 }  // namespace zelvo::apply

@@ -40,9 +40,9 @@ std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::S
 // The steps that go through the package, up to the settings tool; the
 // Mellanox addresses of the selection are left in `mellanox` once known.
 // Returns the reason of a failure, or an empty text.
-std::string hand_over_to_package(run::RunState& state, const config::Section& zelvo_config,
+std::string hand_over_to_package(run::RunState& state, const config::ZelvoRecord& record,
                                  std::vector<std::string>& mellanox, bool& applied) {
-  const config::Value* nics = config::present_value(zelvo_config, "nics");
+  const config::Value* nics = record.nics();
   if (nics == nullptr) return "no NICs are selected ('nics' is missing)";
   if (!state.package) return "the package is not loaded";
   kernelbypass::Package& package = *state.package;
@@ -53,21 +53,20 @@ std::string hand_over_to_package(run::RunState& state, const config::Section& ze
   const auto numa_nodes = package.get_numa_entries();
   if (!numa_nodes) return "the package's NUMA nodes are not available";
   const kernelbypass::SaveConfigRequest request =
-      build_save_config_request(selected, *numa_nodes, isolated_cores(zelvo_config));
+      build_save_config_request(selected, *numa_nodes, isolated_cores(record));
   return save_and_apply(package, request, state.console, applied);
 }
 
 }  // namespace
 
-bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigDict& config_dict,
-                                     const std::filesystem::path& service_folder) {
+bool hand_over_kernelbypass_settings(run::RunState& state, const config::ZelvoRecord& record,
+                                     const config::ConfigDict&, const std::filesystem::path& service_folder) {
   console::Console& console = state.console;
-  const config::Section& zelvo_config = *config_dict.find(config::kZelvoSection);
   bool result = true;
 
   std::vector<std::string> mellanox;
   bool applied = false;
-  const std::string apply_failure = hand_over_to_package(state, zelvo_config, mellanox, applied);
+  const std::string apply_failure = hand_over_to_package(state, record, mellanox, applied);
   if (!apply_failure.empty()) {
     console::print_error(console, kApplyFailed + apply_failure);
     result = false;
@@ -78,7 +77,7 @@ bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigD
     console.line(console::yellow_str("You need to reboot the system to apply the new configuration", console.colour));
   }
 
-  if (const auto command = nic_sync_command(service_folder, zelvo_config, mellanox)) {
+  if (const auto command = nic_sync_command(service_folder, record, mellanox)) {
     console.flush();
     const std::string failure =
         failure_of(host::run_program(*command, {host::Output::kDiscard, host::Output::kDiscard}), "python3");

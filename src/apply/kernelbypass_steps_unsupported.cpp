@@ -5,7 +5,8 @@
 
 namespace zelvo::apply {
 
-bool hand_over_kernelbypass_settings(run::RunState& state, const config::ConfigDict&, const std::filesystem::path&) {
+bool hand_over_kernelbypass_settings(run::RunState& state, const config::ZelvoRecord&, const config::ConfigDict&,
+                                     const std::filesystem::path&) {
   state.console.line(host::kOsNotSupported);
   return false;
 }

@@ -9,35 +9,30 @@
 
 namespace zelvo::apply {
 
-const config::Section* checked_zelvo_config(const config::ConfigDict& config_dict, console::Console& console) {
-  const config::Section* zelvo_config = config_dict.find(config::kZelvoSection);
-  if (zelvo_config == nullptr) {
-    console::print_error(console, "Section 'zelvo_config' cannot be found in config");
-    return nullptr;
-  }
-  if (config::present_value(*zelvo_config, "dpdk_mode") == nullptr) {
-    console::print_error(console, "ZELVO mode cannot be found in config");
-    return nullptr;
+std::optional<config::ZelvoRecord> checked_zelvo_record(const config::ConfigDict& config_dict,
+                                                        console::Console& console) {
+  host::Result<config::ZelvoRecord> record = config::checked_zelvo_record(config_dict);
+  if (!record) {
+    console::print_error(console, record.error().message);
+    return std::nullopt;
   }
   // Refused before anything is written: a file no XML parser can read
   // would stop the service.
-  for (const auto& problem : {check_core_lists(*zelvo_config), check_xml_values(*zelvo_config)}) {
-    if (problem) {
-      console::print_error(console, *problem);
-      return nullptr;
-    }
+  if (const auto problem = check_xml_values(record.value())) {
+    console::print_error(console, *problem);
+    return std::nullopt;
   }
-  return zelvo_config;
+  return record.value();
 }
 
-host::Result<Node> edit_norqconfig(std::string_view template_document, const config::Section& zelvo_config,
+host::Result<Node> edit_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                    std::string_view mode, bool windows, console::Console& console) {
   host::Result<Node> root = parse_xml(template_document);
-  if (root) apply_template_edits(*root, zelvo_config, mode, windows, console);
+  if (root) apply_template_edits(*root, record, mode, windows, console);
   return root;
 }
 
-std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder, const config::Section& zelvo_config,
+std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder, const config::ZelvoRecord& record,
                                      bool dpdk, bool windows, console::Console& console) {
   const std::filesystem::path template_path = service_folder / template_name(dpdk);
   const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
@@ -47,7 +42,7 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
     return std::nullopt;
   }
   host::Result<Node> tree =
-      edit_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+      edit_norqconfig(document.value().text(), record, dpdk ? "DPDK" : "Socket", windows, console);
   if (!tree) {
     console::print_error(console, template_error + tree.error().message);
     return std::nullopt;
@@ -55,9 +50,9 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
   return std::move(tree.value());
 }
 
-host::Result<std::string> render_norqconfig(std::string_view template_document, const config::Section& zelvo_config,
+host::Result<std::string> render_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                             std::string_view mode, bool windows, console::Console& console) {
-  host::Result<Node> root = edit_norqconfig(template_document, zelvo_config, mode, windows, console);
+  host::Result<Node> root = edit_norqconfig(template_document, record, mode, windows, console);
   if (!root) return root.error();
   // The output is about the template's size: reserving it up front (plus a
   // little for the edits) writes it into one buffer.

@@ -44,65 +44,43 @@ std::vector<Node*> find_all(Node& root, const std::vector<std::string_view>& par
   return found;
 }
 
-enum class Added { kMode, kList, kValue };
-
-struct EditRow {
-  const char* key;
-  const char* path;
-  Added added;
-};
-
-constexpr EditRow kEditRows[] = {
-    {"dpdk_mode", "./Core/KernelNetworkMode", Added::kMode},
-    {"conductor_cores", "./Core/DPDK/ConductorCore", Added::kList},
-    {"virtual_interface_polling_core", "./Core/DPDK/VirtualInterfacePollingCore", Added::kList},
-    {"main_core", "./Core/DPDK/MainCore", Added::kList},
-    {"forbidden_cores", "./CPU/ForbiddenCore", Added::kList},
-    {"network_buffer_queue_depth_rx", "./Core/NetworkBufferQueueDepthRX", Added::kValue},
-    {"network_buffer_queue_depth_tx", "./Core/NetworkBufferQueueDepthTX", Added::kValue},
-    {"max_rx_queues", "./Network/DPDK/MaxRxQueues", Added::kValue},
-    {"max_tx_queues", "./Network/DPDK/MaxTxQueues", Added::kValue},
-};
-
 constexpr const char* kPtpPath = "./Ptp";
 
-struct PtpRow {
-  const char* key;
-  const char* path;
-};
-
-constexpr PtpRow kPtpRows[] = {
-    {"ptp_domain", "./Ptp/DomainNumber"},
-    {"ptp_nic", "./Ptp/InterfaceName"},
-    {"timestamp_mode", "./Ptp/TimeStamping"},
-};
-
-// Removes the path, then adds the key's value when it has one.
-void replace_value(Node& root, const config::Section& zelvo_config, const char* key, const char* path,
-                   console::Console& console) {
-  remove_values(root, path, console);
-  if (const config::Value* value = config::present_value(zelvo_config, key)) add_values(root, path, {*value});
+// Whether the template edits write the key at its path (the PTP values are
+// written by the PTP rebuild).
+bool is_edit_row(const config::ZelvoKey& row) {
+  return !row.xml_path.empty() && row.kind != config::KeyKind::kPtpValue;
 }
 
-void apply_edit_rows(Node& root, const config::Section& zelvo_config, std::string_view mode,
+bool is_ptp_row(const config::ZelvoKey& row) {
+  return !row.xml_path.empty() && row.kind == config::KeyKind::kPtpValue;
+}
+
+bool one_element_per_item(const config::ZelvoKey& row) { return config::is_core_key(row); }
+
+void apply_edit_rows(Node& root, const config::ZelvoRecord& record, std::string_view mode,
                      console::Console& console) {
-  for (const EditRow& row : kEditRows) {
-    remove_values(root, row.path, console);
-    const config::Value* value = config::present_value(zelvo_config, row.key);
-    if (row.added == Added::kMode) {
-      add_values(root, row.path, {config::Value::from_text(std::string(mode))});
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    if (!is_edit_row(row)) continue;
+    remove_values(root, row.xml_path, console);
+    const config::Value* value = record.value(row.key);
+    if (row.kind == config::KeyKind::kMode) {
+      add_values(root, row.xml_path, {config::Value::from_text(std::string(mode))});
     } else if (value != nullptr) {
-      add_values(root, row.path, row.added == Added::kList ? value->items : std::vector<config::Value>{*value});
+      add_values(root, row.xml_path, one_element_per_item(row) ? value->items : std::vector<config::Value>{*value});
     }
   }
 }
 
-void rebuild_ptp(Node& root, const config::Section& zelvo_config, console::Console& console) {
+void rebuild_ptp(Node& root, const config::ZelvoRecord& record, console::Console& console) {
   remove_values(root, kPtpPath, console);
-  const config::Value* use_ptp = config::present_value(zelvo_config, "use_ptp");
-  if (use_ptp == nullptr || !config::is_true(*use_ptp)) return;
+  if (!record.use_ptp()) return;
   add_values(root, "./Ptp/LockPtpConfiguration", {config::Value::from_text("false")});
-  for (const PtpRow& row : kPtpRows) replace_value(root, zelvo_config, row.key, row.path, console);
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    if (!is_ptp_row(row)) continue;
+    remove_values(root, row.xml_path, console);
+    if (const config::Value* value = record.value(row.key)) add_values(root, row.xml_path, {*value});
+  }
 }
 
 }  // namespace
@@ -144,58 +122,49 @@ void add_values(Node& root, std::string_view path, const std::vector<config::Val
   }
 }
 
-std::optional<std::string> check_core_lists(const config::Section& zelvo_config) {
-  for (const char* key : kCoreListKeys) {
-    const config::Value* value = config::present_value(zelvo_config, key);
-    if (value != nullptr && !value->is_sequence()) {
-      return std::string("The value of '") + key + "' must be a list of cores, not " + config::text_form(*value);
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> check_xml_values(const config::Section& zelvo_config) {
+std::optional<std::string> check_xml_values(const config::ZelvoRecord& record) {
   // The values as the edits add them: a core list item by item, any other
   // value whole, the PTP values only when PTP is used.
-  auto refused = [&](const char* key, bool item_by_item) -> std::optional<std::string> {
-    const config::Value* value = config::present_value(zelvo_config, key);
+  auto refused = [&](const config::ZelvoKey& row, bool item_by_item) -> std::optional<std::string> {
+    const config::Value* value = record.value(row.key);
     if (value == nullptr) return std::nullopt;
     const std::vector<config::Value> added =
         item_by_item && value->is_sequence() ? value->items : std::vector<config::Value>{*value};
     for (const config::Value& item : added) {
       if (const auto code = first_character_xml_forbids(config::text_form(item))) {
-        return std::string("The value of '") + key + "' cannot be written to XML: character " + character_name(*code);
+        return "The value of '" + std::string(row.name) + "' cannot be written to XML: character " +
+               character_name(*code);
       }
     }
     return std::nullopt;
   };
-  for (const EditRow& row : kEditRows) {
-    if (row.added == Added::kMode) continue;
-    if (auto message = refused(row.key, row.added == Added::kList)) return message;
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    if (!is_edit_row(row) || row.kind == config::KeyKind::kMode) continue;
+    if (auto message = refused(row, one_element_per_item(row))) return message;
   }
-  const config::Value* use_ptp = config::present_value(zelvo_config, "use_ptp");
-  if (use_ptp == nullptr || !config::is_true(*use_ptp)) return std::nullopt;
-  for (const PtpRow& row : kPtpRows) {
-    if (auto message = refused(row.key, false)) return message;
+  if (!record.use_ptp()) return std::nullopt;
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    if (!is_ptp_row(row)) continue;
+    if (auto message = refused(row, false)) return message;
   }
   return std::nullopt;
 }
 
-std::vector<config::Value> isolated_cores(const config::Section& zelvo_config) {
+std::vector<config::Value> isolated_cores(const config::ZelvoRecord& record) {
   std::vector<config::Value> cores;
-  for (const char* key : {"conductor_cores", "virtual_interface_polling_core", "main_core"}) {
-    const config::Value* value = config::present_value(zelvo_config, key);
-    if (value != nullptr && value->is_sequence()) cores.insert(cores.end(), value->items.begin(), value->items.end());
+  for (const config::ZelvoKey& row : config::kZelvoKeys) {
+    if (!row.isolated) continue;
+    if (const std::vector<config::Value>* items = record.cores(row.key)) cores.insert(cores.end(), items->begin(), items->end());
   }
   return cores;
 }
 
 std::string_view logging_text(bool windows) { return windows ? "StdOutputLog,DebugApiLog" : "StdOutputLog,SysLog"; }
 
-void apply_template_edits(Node& root, const config::Section& zelvo_config, std::string_view mode, bool windows,
+void apply_template_edits(Node& root, const config::ZelvoRecord& record, std::string_view mode, bool windows,
                           console::Console& console) {
-  apply_edit_rows(root, zelvo_config, mode, console);
-  rebuild_ptp(root, zelvo_config, console);
+  apply_edit_rows(root, record, mode, console);
+  rebuild_ptp(root, record, console);
   remove_values(root, "./Logger/Debug", console);
   add_values(root, "./Logger/Debug", {config::Value::from_text(std::string(logging_text(windows)))});
 }

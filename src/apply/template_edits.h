@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apply/xml_tree.h"
-#include "config/config_dict.h"
 #include "config/value.h"
+#include "config/zelvo_record.h"
 #include "console/console.h"
 
 namespace zelvo::apply {
@@ -25,32 +25,23 @@ void remove_values(Node& root, std::string_view path, console::Console& console)
 // the value's text form.
 void add_values(Node& root, std::string_view path, const std::vector<config::Value>& values);
 
-// The keys whose values must be lists (or tuples) of cores.
-inline constexpr const char* kCoreListKeys[] = {"conductor_cores", "virtual_interface_polling_core", "main_core",
-                                                "forbidden_cores"};
-
-// The message for the first core-list key whose value is neither a list nor
-// a tuple, or no value when the record is fit for the edits.
-std::optional<std::string> check_core_lists(const config::Section& zelvo_config);
-
 // The error message for the first value that the edits would write into
 // the XML file and that holds a character XML cannot hold, naming the key
 // and the character; no value when every such value can be written.
-std::optional<std::string> check_xml_values(const config::Section& zelvo_config);
+std::optional<std::string> check_xml_values(const config::ZelvoRecord& record);
 
 // The cores taken from the service's scheduling: the conductor cores, the
 // virtual-interface polling core and the main core, in that order, for
 // those keys that have a value; repeats stay.
-std::vector<config::Value> isolated_cores(const config::Section& zelvo_config);
+std::vector<config::Value> isolated_cores(const config::ZelvoRecord& record);
 
 // The logger setting of the service: its debug API log on Windows, the
 // system log elsewhere.
 std::string_view logging_text(bool windows);
 
 // Rewrites the template for one record: the edit rows, the PTP rebuild and
-// the logger row. `mode` is "DPDK" or "Socket"; the record's core lists must
-// have passed check_core_lists.
-void apply_template_edits(Node& root, const config::Section& zelvo_config, std::string_view mode, bool windows,
+// the logger row. `mode` is "DPDK" or "Socket".
+void apply_template_edits(Node& root, const config::ZelvoRecord& record, std::string_view mode, bool windows,
                           console::Console& console);
 
 }  // namespace zelvo::apply

@@ -1,5 +1,6 @@
 #include "config/literal_numbers.h"
 
+#include "config/digit_value.h"
 #include "config/radix_conversion.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 
 namespace zelvo::config {
 namespace {
-
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 // Digits of `base` with single underscores between them, from `position`;
 // `leading_underscore` allows one before the first digit (after a prefix).

@@ -1,24 +1,18 @@
 #include "config/literal_texts.h"
 
+#include "config/digit_value.h"
 #include "config/unicode_props.h"
 
 namespace zelvo::config {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Exactly `count` hex digits at `body[at]`.
 std::optional<char32_t> hex_code(std::string_view body, std::size_t at, std::size_t count) {
   if (at + count > body.size()) return std::nullopt;
   char32_t code = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int digit = hex_value(body[at + i]);
-    if (digit < 0) return std::nullopt;
+    const int digit = digit_value(body[at + i]);
+    if (digit >= 16) return std::nullopt;
     code = code * 16 + static_cast<char32_t>(digit);
   }
   return code;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/decimal_limbs.h"
+#include "config/digit_value.h"
 
 namespace zelvo::config {
 namespace {
@@ -19,19 +20,13 @@ constexpr int kChunkBits = 352;
 // 2^24) shifted by 40 bits, plus a carry, stays within 64 bits.
 constexpr int kGroupBits = 40;
 
-std::uint64_t digit_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint64_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint64_t>(c - 'a' + 10);
-  return static_cast<std::uint64_t>(c - 'A' + 10);
-}
-
 DecimalLimbs convert_chunk(std::string_view digits, int bits_per_digit) {
   DecimalLimbs value;
   const std::size_t group = static_cast<std::size_t>(kGroupBits / bits_per_digit);
   for (std::size_t at = 0; at < digits.size(); at += group) {
     const std::string_view part = digits.substr(at, group);
     std::uint64_t carry = 0;
-    for (const char c : part) carry = (carry << bits_per_digit) | digit_value(c);
+    for (const char c : part) carry = (carry << bits_per_digit) | static_cast<std::uint64_t>(digit_value(c));
     const std::size_t shift = part.size() * static_cast<std::size_t>(bits_per_digit);
     for (std::uint32_t& limb : value) {
       const std::uint64_t next = (std::uint64_t{limb} << shift) + carry;

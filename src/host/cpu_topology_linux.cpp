@@ -8,21 +8,15 @@
 #include <system_error>
 #include <vector>
 
+#include "console/blanks.h"
 #include "host/files.h"
 
 namespace zelvo::host {
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 // The integer a kernel file holds (a line such as "3\n"; package ids may be -1).
 Result<int> integer_in(const std::filesystem::path& file, const std::string& contents) {
-  std::string_view text = trim_blanks(contents);
+  std::string_view text = console::trim_blanks(contents);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

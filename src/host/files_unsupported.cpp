@@ -3,19 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "host/files.h"
+#include "host/random_name.h"
 
 namespace zelvo::host {
 namespace {
-
-std::string random_suffix() {
-  std::random_device device;
-  return std::to_string(device());
-}
 
 Error error_for(const std::string& what, const std::error_code& code) {
   return Error{what + ": " + code.message(), code.value()};
@@ -25,7 +20,7 @@ Error error_for(const std::string& what, const std::error_code& code) {
 
 Status replace_file_atomically_with(const std::filesystem::path& path,
                                     const std::function<void(const WriteBytes&)>& produce) {
-  const std::filesystem::path temp = path.string() + "." + random_suffix();
+  const std::filesystem::path temp = path.string() + "." + random_letters();
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     produce([&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
@@ -59,7 +54,7 @@ Result<std::filesystem::path> create_private_temp_file(std::string_view prefix) 
   std::error_code error;
   const auto folder = std::filesystem::temp_directory_path(error);
   if (error) return error_for("temporary folder", error);
-  const auto path = folder / (std::string(prefix) + random_suffix());
+  const auto path = folder / (std::string(prefix) + random_letters());
   std::ofstream out(path, std::ios::binary);
   if (!out) return Error{path.string() + ": cannot create", EIO};
   return path;
@@ -69,7 +64,7 @@ Result<TempDir> TempDir::create(std::string_view prefix) {
   std::error_code error;
   const auto folder = std::filesystem::temp_directory_path(error);
   if (error) return error_for("temporary folder", error);
-  const auto path = folder / (std::string(prefix) + random_suffix());
+  const auto path = folder / (std::string(prefix) + random_letters());
   if (!std::filesystem::create_directory(path, error)) return error_for(path.string(), error);
   return TempDir(path);
 }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "host/wide_text.h"
 #include "host/windows_error.h"
@@ -56,15 +55,6 @@ std::wstring temp_root() {
 }
 
 }  // namespace
-
-std::wstring random_suffix() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, (sizeof kLetters / sizeof kLetters[0]) - 2);
-  std::wstring suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
-  return suffix;
-}
 
 // On Windows EBUSY stands for one cause only, which its C library words
 // for devices: another process holds the file open.

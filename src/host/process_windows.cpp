@@ -10,31 +10,10 @@
 #include "host/wide_text.h"
 #include "host/windows_command_line.h"
 #include "host/windows_error.h"
+#include "host/windows_files.h"
 
 namespace zelvo::host {
 namespace {
-
-// A handle closed when it goes out of scope.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-  HANDLE get() const { return handle_; }
-  HANDLE* out() {
-    reset();
-    return &handle_;
-  }
-  void reset() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 std::optional<std::wstring> environment_variable(const wchar_t* name) {
   const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
@@ -79,7 +58,7 @@ std::optional<std::wstring> with_executable_extension(const std::wstring& base) 
   return std::nullopt;
 }
 
-Result<Handle*> inheritable_copy(HANDLE source, Handle& copy) {
+Result<FileHandle*> inheritable_copy(HANDLE source, FileHandle& copy) {
   if (source == nullptr || source == INVALID_HANDLE_VALUE) return &copy;  // no such stream: the child has none either
   const HANDLE process = GetCurrentProcess();
   if (!DuplicateHandle(process, source, process, copy.out(), 0, TRUE, DUPLICATE_SAME_ACCESS)) {
@@ -90,7 +69,7 @@ Result<Handle*> inheritable_copy(HANDLE source, Handle& copy) {
 
 // Sets up the child's side of one output stream; `reader` receives the
 // parent's end of a capture pipe.
-Status prepare_output(Output how, DWORD standard, Handle& child_side, Handle& reader) {
+Status prepare_output(Output how, DWORD standard, FileHandle& child_side, FileHandle& reader) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   switch (how) {
     case Output::kInherit: {
@@ -135,11 +114,11 @@ Result<ProcessResult> run_child(const std::wstring& application, const std::stri
   std::cout.flush();
   std::fflush(nullptr);
 
-  Handle child_in;
-  Handle child_out;
-  Handle child_err;
-  Handle out_reader;
-  Handle err_reader;
+  FileHandle child_in;
+  FileHandle child_out;
+  FileHandle child_err;
+  FileHandle out_reader;
+  FileHandle err_reader;
   if (auto copied = inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), child_in); !copied) return copied.error();
   if (auto status = prepare_output(options.out, STD_OUTPUT_HANDLE, child_out, out_reader); !status) {
     return status.error();
@@ -160,12 +139,12 @@ Result<ProcessResult> run_child(const std::wstring& application, const std::stri
                       &startup, &started)) {
     return windows_error(name, GetLastError());
   }
-  Handle process(started.hProcess);
-  Handle thread(started.hThread);
+  FileHandle process(started.hProcess);
+  FileHandle thread(started.hThread);
   // Only the child may hold the writing ends now, so the reads end with it.
-  child_in.reset();
-  child_out.reset();
-  child_err.reset();
+  child_in.close();
+  child_out.close();
+  child_err.close();
 
   ProcessResult result;
   DWORD err_read = ERROR_SUCCESS;

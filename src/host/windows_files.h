@@ -9,38 +9,44 @@
 #include <string_view>
 
 #include "host/error.h"
+#include "host/random_name.h"
 #include "host/wide_text.h"
 #include "host/windows_error.h"
 
 namespace zelvo::host {
 
+// A handle (file, pipe, process, thread) closed when it goes out of scope.
+// Null and INVALID_HANDLE_VALUE both mean no handle.
 class FileHandle {
  public:
+  FileHandle() = default;
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { close(); }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // Closes the handle held and gives the place for a call that returns a new one.
+  HANDLE* out() {
+    close();
+    return &handle_;
+  }
+  // False when CloseHandle failed; the handle is gone either way.
   bool close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    const bool closed = CloseHandle(handle_) != FALSE;
-    handle_ = INVALID_HANDLE_VALUE;
+    const bool closed = !valid() || CloseHandle(handle_) != FALSE;
+    handle_ = nullptr;
     return closed;
   }
 
  private:
-  HANDLE handle_;
+  HANDLE handle_ = nullptr;
 };
-
-// Six random letters and digits, for names nobody else picks.
-std::wstring random_suffix();
 
 // Calls `create(name)` with fresh random names until one is new.
 template <class Create>
 Result<std::wstring> create_unique(const std::wstring& stem, Create create) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring name = stem + random_suffix();
+    const std::wstring name = stem + to_wide(random_letters());
     if (create(name)) return name;
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return windows_error(to_utf8(name), code);

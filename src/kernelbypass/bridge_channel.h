@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace zelvo::kernelbypass {
 
@@ -15,6 +16,10 @@ struct Exchange {
   std::string line;
   std::string reason;
   int signal_number = 0;
+
+  static Exchange reply(std::string line) { return {Outcome::kReply, std::move(line), {}, 0}; }
+  static Exchange ended(std::string reason) { return {Outcome::kEnded, {}, std::move(reason), 0}; }
+  static Exchange interrupted(int signal_number) { return {Outcome::kInterrupted, {}, {}, signal_number}; }
 };
 
 // The request and reply pipes of the co-process. The real one is a python3

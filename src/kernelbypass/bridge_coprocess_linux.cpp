@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/byte_source.h"
+#include "host/files.h"
 #include "host/spawn_linux.h"
 
 
@@ -23,7 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-host::Error system_error(const std::string& what, int code) { return host::Error{what + ": " + std::strerror(code), code}; }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -89,25 +89,18 @@ class InterruptsHeld {
   sigset_t open_;
 };
 
-Exchange interrupted(int signal_number) {
-  Exchange exchange;
-  exchange.outcome = Exchange::Outcome::kInterrupted;
-  exchange.signal_number = signal_number;
-  return exchange;
-}
-
 }  // namespace
 
 host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& program,
                                                          const std::vector<std::string>& argv) {
   int request[2] = {-1, -1};
   int reply[2] = {-1, -1};
-  if (::pipe2(request, O_CLOEXEC) != 0) return system_error("cannot create a pipe", errno);
+  if (::pipe2(request, O_CLOEXEC) != 0) return host::error_for("cannot create a pipe", errno);
   if (::pipe2(reply, O_CLOEXEC) != 0) {
     const int code = errno;
     close_fd(request[0]);
     close_fd(request[1]);
-    return system_error("cannot create a pipe", code);
+    return host::error_for("cannot create a pipe", code);
   }
   // The child's ends go above the low numbers first, so that moving them
   // onto 3 and 4 cannot overwrite one with the other.
@@ -121,7 +114,7 @@ host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& pro
     close_fd(child_out);
     close_fd(request[1]);
     close_fd(reply[0]);
-    return system_error(what, code);
+    return host::error_for(what, code);
   };
   if (child_out < 0) return fail("cannot create a pipe", dup_error);
 
@@ -171,18 +164,15 @@ Exchange Coprocess::ended() {
   close_request();
   close_reply();
   const int status = finish(kGrace);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return interrupted(SIGINT);
-  if (const int signal_number = console::pending_interrupt()) return interrupted(signal_number);
-  Exchange exchange;
-  exchange.outcome = Exchange::Outcome::kEnded;
-  exchange.reason = describe_end(status);
-  return exchange;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return Exchange::interrupted(SIGINT);
+  if (const int signal_number = console::pending_interrupt()) return Exchange::interrupted(signal_number);
+  return Exchange::ended(describe_end(status));
 }
 
 bool Coprocess::send(const std::string& bytes) { return request_fd_ >= 0 && write_all(request_fd_, bytes); }
 
 Exchange Coprocess::exchange(const std::string& request_line) {
-  if (const int signal_number = console::pending_interrupt()) return interrupted(signal_number);
+  if (const int signal_number = console::pending_interrupt()) return Exchange::interrupted(signal_number);
   // A failed write means the child is gone; reading then finds out how.
   if (!send(request_line + "\n")) close_request();
   return receive();
@@ -197,10 +187,8 @@ Exchange Coprocess::receive() {
   for (;;) {
     const std::size_t end = pending_.find('\n');
     if (end != std::string::npos) {
-      if (const int pending_signal = console::pending_interrupt()) return interrupted(pending_signal);
-      Exchange exchange;
-      exchange.outcome = Exchange::Outcome::kReply;
-      exchange.line = pending_.substr(0, end);
+      if (const int pending_signal = console::pending_interrupt()) return Exchange::interrupted(pending_signal);
+      Exchange exchange = Exchange::reply(pending_.substr(0, end));
       pending_.erase(0, end + 1);
       return exchange;
     }
@@ -217,7 +205,7 @@ Exchange Coprocess::receive() {
         close_request();
         close_reply();
         finish(std::chrono::milliseconds(0));
-        return interrupted(signal_number);
+        return Exchange::interrupted(signal_number);
       }
       timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
       timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);

@@ -5,18 +5,14 @@
 #include <iterator>
 #include <limits>
 
+#include "console/blanks.h"
 #include "console/console.h"
 #include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
+using console::trim_blanks;
 
 // A typed non-negative integer of any length, as its digits without leading zeros.
 struct Decimal {
@@ -183,7 +179,7 @@ std::optional<std::string> refusal_of(const CoreSelection& selection, const Core
       any_span(selection, [&](long long first, long long last) { return first < 0 || last >= offer.logical; })) {
     return "select logical core IDs from " + std::to_string(offer.first) + " to " + std::to_string(offer.logical - 1);
   }
-  if (forbid_core_0 && param.key != "forbidden_cores" &&
+  if (forbid_core_0 && !param.core_0_allowed() &&
       any_span(selection, [](long long first, long long) { return first == 0; })) {
     return "you cannot select logical core ID 0";
   }
@@ -257,10 +253,6 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound) {
     int_range.remove_prefix(comma + 1);
   }
   return out.take();
-}
-
-TopologySource host_topology(run::RunState& state) {
-  return [&state] { return host::get_cpu_topology(state.console, state.processors); };
 }
 
 std::optional<std::vector<int>> prompt_core_param(console::Console& console, const CoreParam& param,

@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "host/cpu_topology.h"
-#include "run/run_state.h"
 #include "wizard/core_map.h"
 #include "wizard/core_param.h"
 
@@ -54,9 +53,6 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound = kLar
 // Where prompt_core_param gets the topology; no value ends the run with
 // status 1 (the source has said why).
 using TopologySource = std::function<std::optional<host::CpuTopology>()>;
-
-// The host's topology, read afresh at each call.
-TopologySource host_topology(run::RunState& state);
 
 // Asks for one core parameter over a freshly drawn core map until the answer
 // passes every check, adds the chosen CPUs to `reserved_cores` and returns

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/reserved_nics.h"
+#include "config/zelvo_keys.h"
 #include "console/exit_status.h"
 #include "console/yes_no.h"
 #include "wizard/nic_choice.h"
@@ -10,6 +11,8 @@
 namespace zelvo::wizard {
 namespace {
 
+using config::Key;
+using config::name_of;
 using config::Value;
 
 [[noreturn]] void fail(console::Console& console, std::string_view message) {
@@ -40,10 +43,10 @@ void choose_mellanox_nic(run::RunState& state, const PtpHost& host, config::Sect
   if (!state.package->disp_nic_list(mellanox)) throw FatalExit{kExitFailure};
 
   const kernelbypass::NicRecord& pick = mellanox[choose_nic_from_list(console, mellanox)];
-  zelvo_config.set("main_nic", Value::from_text(pick.slot));
+  zelvo_config.set(name_of(Key::kMainNic), Value::from_text(pick.slot));
   const auto interface_name = host.get_interface_name_from_pci(console, pick.slot);
-  zelvo_config.set("ptp_nic", interface_name ? Value::from_text(*interface_name) : Value::none());
-  zelvo_config.set("timestamp_mode", Value::from_text("hardware"));
+  zelvo_config.set(name_of(Key::kPtpNic), interface_name ? Value::from_text(*interface_name) : Value::none());
+  zelvo_config.set(name_of(Key::kTimestampMode), Value::from_text("hardware"));
 }
 
 // How many virtual interfaces the service will create: on Windows one per
@@ -64,10 +67,10 @@ void choose_interface(run::RunState& state, ReservedNics reserved, const config:
   print_nics_list(console, names);
 
   const std::string& name = names[choose_nic_from_list(console, names)];
-  zelvo_config.set("ptp_nic", Value::from_text(name));
+  zelvo_config.set(name_of(Key::kPtpNic), Value::from_text(name));
   // The virtual interfaces (and anything built on them) only see software timestamps.
   const bool hardware = name.find("veth") == std::string::npos && host.is_hardware_ptp_available(console, name);
-  zelvo_config.set("timestamp_mode", Value::from_text(hardware ? "hardware" : "software"));
+  zelvo_config.set(name_of(Key::kTimestampMode), Value::from_text(hardware ? "hardware" : "software"));
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ void run_ptp_section(run::RunState& state, ReservedNics reserved, const config::
   console::print_title(console, "PTP configuration", '-');
   const bool use_ptp = console::query_yes_no(console, "Do you want to use PTP with NORQ ?", true);
   if (use_ptp) {
-    zelvo_config.set("ptp_domain", Value::from_int(ask_ptp_domain(console)));
+    zelvo_config.set(name_of(Key::kPtpDomain), Value::from_int(ask_ptp_domain(console)));
     console::print_title(console, "PTP NIC selection", '-');
     if (state.dpdk_mode && !host.windows && reserved.mellanox > 0) {
       choose_mellanox_nic(state, host, zelvo_config);
@@ -86,7 +89,7 @@ void run_ptp_section(run::RunState& state, ReservedNics reserved, const config::
       choose_interface(state, reserved, config_dict, host, zelvo_config);
     }
   }
-  zelvo_config.set("use_ptp", Value::from_bool(use_ptp));
+  zelvo_config.set(name_of(Key::kUsePtp), Value::from_bool(use_ptp));
 }
 
 }  // namespace zelvo::wizard

@@ -14,26 +14,25 @@
 namespace zelvo::wizard {
 namespace {
 
-const CoreParam kPollingCore{"Virtual Interface Polling Core", "virtual_interface_polling_core", CoreParamType::kCore,
-                             true,
+const CoreParam kPollingCore{"Virtual Interface Polling Core", config::Key::kVirtualInterfacePollingCore, true,
                              "CPU core that will be reserved and used by NORQ to communicate with the Virtual Interface."};
-const CoreParam kMainCore{"Main DPDK Core", "main_core", CoreParamType::kCore, true,
+const CoreParam kMainCore{"Main DPDK Core", config::Key::kMainCore, true,
                           "CPU core that will be reserved for the DPDK master core. This core is mandatory for "
                           "narrow linear traffic shaping profile."};
-const CoreParam kConductorCores{"Conductor Cores", "conductor_cores", CoreParamType::kCores, true,
+const CoreParam kConductorCores{"Conductor Cores", config::Key::kConductorCores, true,
                                 "CPU Core(s) that will be able to run Conductors (see documentation about Conductor)."};
-const CoreParam kForbiddenCores{"Forbidden Cores", "forbidden_cores", CoreParamType::kCores, false,
+const CoreParam kForbiddenCores{"Forbidden Cores", config::Key::kForbiddenCores, false,
                                 "CPU core(s) that will be ignored by NORQ. This is optional."};
 
 // Asks whether to use DPDK when the package is there; stores the answer.
 bool ask_mode(run::RunState& state, const WizardHost& host, config::Section& zelvo_config) {
   if (!host.is_qxdpdk_installed()) {
-    zelvo_config.set("dpdk_mode", config::Value::from_bool(false));
+    zelvo_config.set(config::name_of(config::Key::kDpdkMode), config::Value::from_bool(false));
     state.console.line("QXDPDK is not installed on your system. Configuration will continue for socket mode only.");
     return false;
   }
   state.dpdk_mode = console::query_yes_no(state.console, "Do you want to use DPDK with NORQ ?", false);
-  zelvo_config.set("dpdk_mode", config::Value::from_bool(state.dpdk_mode));
+  zelvo_config.set(config::name_of(config::Key::kDpdkMode), config::Value::from_bool(state.dpdk_mode));
   return state.dpdk_mode;
 }
 
@@ -47,7 +46,7 @@ ReservedNics reserve_nics(run::RunState& state, config::Section& zelvo_config) {
     (kernelbypass::is_mellanox(nic) ? reserved.mellanox : reserved.other) += 1;
     slots.push_back(nic.slot);
   }
-  zelvo_config.set("nics", config::Value::text_list(slots));
+  zelvo_config.set(config::name_of(config::Key::kNics), config::Value::text_list(slots));
   return reserved;
 }
 
@@ -89,9 +88,9 @@ config::ConfigDict wizard_config(run::RunState& state, const WizardHost& host) {
   for (const CoreParam& row : parameter_rows(dpdk_mode, host.windows, reserved, forbid_core_0)) {
     console::print_title(console, row.name, '-');
     console.line(row.description);
-    const auto selection = prompt_core_param(console, row, reserved_cores, row.type == CoreParamType::kCores,
+    const auto selection = prompt_core_param(console, row, reserved_cores, row.multiple_cores(),
                                              forbid_core_0, [&] { return host.get_cpu_topology(state); });
-    if (selection) zelvo_config.set(row.key, config::Value::int_list(*selection));
+    if (selection) zelvo_config.set(config::name_of(row.key), config::Value::int_list(*selection));
   }
 
   if (dpdk_mode && host.windows) config_dict.set(config::kQxdpdkSection, host.generate_qxdpdk_settings(state));

@@ -60,6 +60,37 @@ def test_other_words_are_unrecognized(binary, word):
     assert result.stderr == (USAGE + f"zelvo_configure: error: unrecognized arguments: {word}\n").encode()
 
 
+def preview_parser():
+    """zelvo_preview's command line, declared for argparse."""
+    parser = argparse.ArgumentParser(prog="zelvo_preview",
+                                     description="Show what applying a ZELVO configuration file would change")
+    parser.add_argument("CONFIG_FILE", help="Config file path to preview")
+    parser.add_argument("--output", metavar="PATH", help="also write the new norqconfig.xml to PATH")
+    parser.add_argument("--strict", action="store_true", help="count a host warning as trouble (exit status 2)")
+    return parser
+
+
+def test_preview_help_is_what_argparse_prints(monkeypatch):
+    monkeypatch.setenv("COLUMNS", "80")  # argparse wraps the help to the terminal's width
+    result = subprocess.run([str(sb.PREVIEW), "-h"], capture_output=True, stdin=subprocess.DEVNULL, timeout=30)
+    assert (result.stdout, result.stderr, result.returncode) == (preview_parser().format_help().encode(), b"", 0)
+
+
+# A word that gives a value to an option taking none, or that names no option,
+# is an unrecognized argument for both programs (argparse's own message for
+# the first kind, "ignored explicit argument", is not one zelvo_configure uses).
+@pytest.mark.parametrize("word", ["--help=x", "--he=", "-hx", "-h=", "--help=a b", "--=x", "--bogus", "-x"])
+def test_both_programs_answer_a_malformed_option_alike(binary, word):
+    configure = run(binary, word)
+    preview = subprocess.run([str(sb.PREVIEW), "saved.cfg", word], capture_output=True, stdin=subprocess.DEVNULL,
+                             timeout=30)
+    assert (configure.stdout, configure.returncode) == (b"", 2)
+    assert (preview.stdout, preview.returncode) == (b"", 2)
+    assert configure.stderr == (USAGE + f"zelvo_configure: error: unrecognized arguments: {word}\n").encode()
+    assert preview.stderr == ("usage: zelvo_preview [-h] [--output PATH] [--strict] CONFIG_FILE\n"
+                              f"zelvo_preview: error: unrecognized arguments: {word}\n").encode()
+
+
 def test_help_byte_for_byte(binary):
     result = run(binary, "-h")
     assert (result.stdout, result.stderr, result.returncode) == (HELP.encode(), b"", 0)

@@ -49,7 +49,8 @@ int run(int argc, char** argv) {
   for (const auto& [key, json] : record.items()) {
     zelvo_config.set(key, value_from_json(json));
   }
-  if (const auto problem = zelvo::apply::check_core_lists(zelvo_config)) {
+  const zelvo::config::ZelvoRecord checked(zelvo_config);
+  if (const auto problem = zelvo::config::check_core_lists(checked)) {
     zelvo::console::print_error(console, *problem);
     return 1;
   }
@@ -58,10 +59,8 @@ int run(int argc, char** argv) {
     zelvo::console::print_error(console, document.error().message);
     return 1;
   }
-  const Value* dpdk_mode = zelvo::config::present_value(zelvo_config, "dpdk_mode");
-  const bool dpdk = dpdk_mode != nullptr && zelvo::config::is_true(*dpdk_mode);
-  const auto text =
-      zelvo::apply::render_norqconfig(document.value().text(), zelvo_config, dpdk ? "DPDK" : "Socket", windows, console);
+  const auto text = zelvo::apply::render_norqconfig(document.value().text(), checked,
+                                                    checked.dpdk_mode() ? "DPDK" : "Socket", windows, console);
   if (!text) {
     zelvo::console::print_error(console, text.error().message);
     return 1;

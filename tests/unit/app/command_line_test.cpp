@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-c", "-5"}, Action::kRun, "-5", ""},
         Case{{"-c", "-"}, Action::kRun, "-", ""},
         Case{{"-c", "-x y"}, Action::kRun, "-x y", ""},
+        Case{{"-c", "--bogus=a b"}, Action::kRun, "--bogus=a b", ""},
         Case{{"-ch"}, Action::kRun, "h", ""},
         Case{{"-c"}, Action::kError, std::nullopt, kExpectedOne},
         Case{{"--config_file"}, Action::kError, std::nullopt, kExpectedOne},

@@ -18,7 +18,7 @@ config::ConfigDict record(const std::string& keys) {
   return read.config.value_or(config::ConfigDict{});
 }
 
-const config::Section& zelvo(const config::ConfigDict& dict) { return *dict.find(config::kZelvoSection); }
+config::ZelvoRecord zelvo(const config::ConfigDict& dict) { return config::ZelvoRecord(*dict.find(config::kZelvoSection)); }
 
 const std::vector<int> kEightCpus{0, 1, 2, 3, 4, 5, 6, 7};
 

@@ -11,7 +11,9 @@ namespace {
 
 using Action = PreviewCommandLine::Action;
 
-// Expected values as Python's argparse gives them for the same parser.
+// Expected values as Python's argparse gives them for the same parser, except
+// that a word giving a value to an option that takes none is an unrecognized
+// argument, as it is for zelvo_configure (argparse: "ignored explicit argument").
 struct Case {
   std::vector<std::string> args;
   Action action;
@@ -55,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"f", "--output", "a", "--output", "b"}, Action::kRun, "f", "b", false, ""},
         Case{{"--strict", "f"}, Action::kRun, "f", std::nullopt, true, ""},
         Case{{"--s", "f"}, Action::kRun, "f", std::nullopt, true, ""},
-        Case{{"--strict=1", "f"}, Action::kError, "", std::nullopt, false, "argument --strict: ignored explicit argument '1'"},
-        Case{{"--help=1"}, Action::kError, "", std::nullopt, false, "argument -h/--help: ignored explicit argument '1'"},
+        Case{{"--strict=1", "f"}, Action::kError, "", std::nullopt, false, "unrecognized arguments: --strict=1"},
+        Case{{"f", "--help=1"}, Action::kError, "", std::nullopt, false, "unrecognized arguments: --help=1"},
+        Case{{"--help=1"}, Action::kError, "", std::nullopt, false, "the following arguments are required: CONFIG_FILE"},
         Case{{"-5"}, Action::kRun, "-5", std::nullopt, false, ""},
         Case{{"-"}, Action::kRun, "-", std::nullopt, false, ""},
         Case{{"-x y"}, Action::kRun, "-x y", std::nullopt, false, ""},
@@ -73,23 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--output", "", "f"}, Action::kRun, "f", "", false, ""},
         Case{{"--output", "-5", "f"}, Action::kRun, "f", "-5", false, ""},
         Case{{"--x", "f"}, Action::kError, "", std::nullopt, false, "unrecognized arguments: --x"},
-        Case{{"-hf"}, Action::kError, "", std::nullopt, false, "argument -h/--help: ignored explicit argument 'f'"},
+        Case{{"-hf", "f"}, Action::kError, "", std::nullopt, false, "unrecognized arguments: -hf"},
+        Case{{"f", "--output", "--bogus=a b"}, Action::kRun, "f", "--bogus=a b", false, ""},
         Case{{"--output", "o", "-h"}, Action::kHelp, "", std::nullopt, false, ""}));
-
-TEST(PreviewCommandLineText, HelpIsByteExact) {
-  EXPECT_EQ(preview_help_text("zelvo_preview"),
-            "usage: zelvo_preview [-h] [--output PATH] [--strict] CONFIG_FILE\n"
-            "\n"
-            "Show what applying a ZELVO configuration file would change\n"
-            "\n"
-            "positional arguments:\n"
-            "  CONFIG_FILE    Config file path to preview\n"
-            "\n"
-            "options:\n"
-            "  -h, --help     show this help message and exit\n"
-            "  --output PATH  also write the new norqconfig.xml to PATH\n"
-            "  --strict       count a host warning as trouble (exit status 2)\n");
-}
 
 TEST(PreviewCommandLineText, ErrorIsUsageThenNamedError) {
   EXPECT_EQ(preview_error_text("zelvo_preview.exe", "unrecognized arguments: g"),

@@ -48,7 +48,7 @@ class PreviewRunTest : public host::TempFolderTest {
     const PreviewHost on_host{
         [this] { return norq(); },
         [this](std::vector<std::string>&) { return facts; },
-        [this](const config::ConfigDict&, const std::filesystem::path& service_folder) {
+        [this](const config::ZelvoRecord&, const config::ConfigDict&, const std::filesystem::path& service_folder) {
           handover_folders.push_back(service_folder);
           return handover;
         },

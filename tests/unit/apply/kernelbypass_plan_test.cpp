@@ -49,12 +49,12 @@ TEST(KernelBypassPlan, SyncCommandNamesDomainMainNicAndTheOtherMellanoxNics) {
   section.set("ptp_domain", Value::from_int(0));
   section.set("main_nic", Value::from_text("0000:3b:00.1"));
   const std::vector<std::string> mellanox = {"0000:3b:00.0", "0000:3b:00.1", "0000:af:00.0"};
-  EXPECT_EQ(nic_sync_command("/opt/norq", section, mellanox),
+  EXPECT_EQ(nic_sync_command("/opt/norq", config::ZelvoRecord(section), mellanox),
             (std::vector<std::string>{"python3", (std::filesystem::path("/opt/norq") / "config_nic_sync.py").string(),
                                       "0", "0000:3b:00.1", "0000:3b:00.0", "0000:af:00.0"}));
-  EXPECT_EQ(nic_sync_command("/opt/norq", section, {"0000:3b:00.0"}), std::nullopt);
+  EXPECT_EQ(nic_sync_command("/opt/norq", config::ZelvoRecord(section), {"0000:3b:00.0"}), std::nullopt);
   section.set("main_nic", Value::none());
-  EXPECT_EQ(nic_sync_command("/opt/norq", section, mellanox), std::nullopt);
+  EXPECT_EQ(nic_sync_command("/opt/norq", config::ZelvoRecord(section), mellanox), std::nullopt);
 }
 
 TEST(KernelBypassPlan, SectionHeadersDroppedAndLinesEndedTheHostsWay) {

@@ -42,7 +42,8 @@ struct StepsFixture : ::testing::Test {
     config::ConfigDict dict;
     dict.set(config::kZelvoSection, zelvo_config);
     CapturedStdout captured;
-    const bool result = hand_over_kernelbypass_settings(state, dict, kServiceFolder);
+    const bool result = hand_over_kernelbypass_settings(state, config::ZelvoRecord(*dict.find(config::kZelvoSection)), dict,
+                                                        kServiceFolder);
     child_stdout = captured.text();
     return result;
   }

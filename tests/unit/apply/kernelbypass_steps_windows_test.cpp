@@ -40,7 +40,10 @@ class QxconfigFile : public ::testing::Test {
     const auto text = host::read_file(target());
     return text ? text.value() : "<missing>";
   }
-  bool hand_over() { return hand_over_kernelbypass_settings(state_, record_, folder_->path()); }
+  bool hand_over() {
+    return hand_over_kernelbypass_settings(state_, config::ZelvoRecord(record_[config::kZelvoSection]), record_,
+                                           folder_->path());
+  }
 
   std::optional<host::TempDir> folder_;
   config::ConfigDict record_;

@@ -26,9 +26,9 @@ Rewrite rewrite(std::string_view document, const config::Section& zelvo_config, 
   console::StringSource no_input("");
   std::ostringstream out;
   console::Console console{no_input, out, false};
-  const Value* dpdk_mode = config::present_value(zelvo_config, "dpdk_mode");
-  const std::string_view mode = dpdk_mode != nullptr && config::is_true(*dpdk_mode) ? "DPDK" : "Socket";
-  const host::Result<std::string> text = render_norqconfig(document, zelvo_config, mode, windows, console);
+  const config::ZelvoRecord record(zelvo_config);
+  const std::string_view mode = record.dpdk_mode() ? "DPDK" : "Socket";
+  const host::Result<std::string> text = render_norqconfig(document, record, mode, windows, console);
   EXPECT_TRUE(text.ok()) << (text.ok() ? "" : text.error().message);
   return {text.ok() ? text.value() : "", out.str()};
 }
@@ -290,18 +290,6 @@ TEST(Edits, AdditionFollowsTheFirstMatchAtEachStep) {
   EXPECT_TRUE(root.children[1].children.empty());
 }
 
-TEST(Edits, CoreListsMustBeListsOrTuples) {
-  EXPECT_EQ(check_core_lists(record({{"conductor_cores", Value::int_list({1})},
-                                     {"main_core", Value::tuple({})},
-                                     {"forbidden_cores", Value::none()}})),
-            std::nullopt);
-  EXPECT_EQ(check_core_lists(record({{"conductor_cores", Value::int_list({1})},
-                                     {"virtual_interface_polling_core", Value::from_int(5)}})),
-            "The value of 'virtual_interface_polling_core' must be a list of cores, not 5");
-  EXPECT_EQ(check_core_lists(record({{"forbidden_cores", Value::from_text("1,2")}})),
-            "The value of 'forbidden_cores' must be a list of cores, not 1,2");
-}
-
 TEST(Edits, ValuesXmlCannotHoldAreRefusedByKeyAndCharacter) {
   struct Case {
     std::vector<std::pair<std::string, Value>> entries;
@@ -332,14 +320,14 @@ TEST(Edits, ValuesXmlCannotHoldAreRefusedByKeyAndCharacter) {
       {{{"use_ptp", ptp}, {"ptp_nic", Value::from_text("a\tb\nc\rd\x7f\xee\x80\x80\xef\xbf\xbd\xf4\x8f\xbf\xbf")}},
        std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(check_xml_values(record(c.entries)), c.refusal) << c.entries.back().first;
+  for (const Case& c : cases) EXPECT_EQ(check_xml_values(config::ZelvoRecord(record(c.entries))), c.refusal) << c.entries.back().first;
 }
 
 TEST(Edits, IsolatedCoresConcatenateConductorPollingAndMainWithRepeats) {
-  EXPECT_EQ(isolated_cores(record({{"main_core", Value::int_list({3})},
+  EXPECT_EQ(isolated_cores(config::ZelvoRecord(record({{"main_core", Value::int_list({3})},
                                    {"forbidden_cores", Value::int_list({9})},
                                    {"conductor_cores", Value::int_list({2, 3})},
-                                   {"virtual_interface_polling_core", Value::none()}})),
+                                   {"virtual_interface_polling_core", Value::none()}}))),
             (std::vector<Value>{Value::from_int(2), Value::from_int(3), Value::from_int(3)}));
 }
 

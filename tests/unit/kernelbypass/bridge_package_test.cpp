@@ -27,27 +27,6 @@ class ScriptedChannel final : public Channel {
   std::vector<std::string>& sent_;
 };
 
-Exchange reply(std::string line) {
-  Exchange e;
-  e.outcome = Exchange::Outcome::kReply;
-  e.line = std::move(line);
-  return e;
-}
-
-Exchange ended(std::string reason) {
-  Exchange e;
-  e.outcome = Exchange::Outcome::kEnded;
-  e.reason = std::move(reason);
-  return e;
-}
-
-Exchange interrupted(int signal_number) {
-  Exchange e;
-  e.outcome = Exchange::Outcome::kInterrupted;
-  e.signal_number = signal_number;
-  return e;
-}
-
 class BridgePackageTest : public ::testing::Test {
  protected:
   BridgePackage package_with(std::deque<Exchange> script) {
@@ -62,11 +41,11 @@ class BridgePackageTest : public ::testing::Test {
 
 TEST_F(BridgePackageTest, ResultsOfEachCall) {
   auto package = package_with({
-      reply(R"({"ok": [{"Slot": "0000:5e:00.0", "Vendor_str": "Mellanox Technologies"}]})"),
-      reply(R"({"ok": []})"),
-      reply(R"({"ok": 4})"),
-      reply(R"({"ok": null})"),
-      reply(R"({"ok": null})"),
+      Exchange::reply(R"({"ok": [{"Slot": "0000:5e:00.0", "Vendor_str": "Mellanox Technologies"}]})"),
+      Exchange::reply(R"({"ok": []})"),
+      Exchange::reply(R"({"ok": 4})"),
+      Exchange::reply(R"({"ok": null})"),
+      Exchange::reply(R"({"ok": null})"),
   });
   const auto reserved = package.reserve_nic();
   ASSERT_TRUE(reserved.has_value());
@@ -87,10 +66,10 @@ TEST_F(BridgePackageTest, ResultsOfEachCall) {
 
 TEST_F(BridgePackageTest, FailuresPrintOneRedErrorLineNamingTheCall) {
   auto package = package_with({
-      reply(R"({"error": "ValueError: bad slot"})"),
-      reply(R"({"ok": [{"Slot": "a"}]})"),
-      reply(R"({"ok": "two"})"),
-      reply("garbage"),
+      Exchange::reply(R"({"error": "ValueError: bad slot"})"),
+      Exchange::reply(R"({"ok": [{"Slot": "a"}]})"),
+      Exchange::reply(R"({"ok": "two"})"),
+      Exchange::reply("garbage"),
   });
   EXPECT_EQ(package.reserve_nic(), std::nullopt);
   EXPECT_EQ(package.get_nic_list(), std::nullopt);
@@ -107,7 +86,7 @@ TEST_F(BridgePackageTest, FailuresPrintOneRedErrorLineNamingTheCall) {
 
 // Once the co-process is gone, later calls fail at once without a request.
 TEST_F(BridgePackageTest, EndedCoprocessFailsEveryLaterCallTheSameWay) {
-  auto package = package_with({ended("the package process ended with status 3")});
+  auto package = package_with({Exchange::ended("the package process ended with status 3")});
   EXPECT_EQ(package.get_nic_list(), std::nullopt);
   EXPECT_EQ(package.reserve_nic(), std::nullopt);
   EXPECT_FALSE(package.save_config(SaveConfigRequest{}, "f"));
@@ -124,9 +103,9 @@ TEST_F(BridgePackageTest, InterruptionEndsTheRunWithItsStatus) {
     int status;
   };
   const Case cases[] = {
-      {reply(R"({"interrupted": true})"), kExitInterrupted},
-      {interrupted(2), kExitInterrupted},
-      {interrupted(15), kExitTerminated},
+      {Exchange::reply(R"({"interrupted": true})"), kExitInterrupted},
+      {Exchange::interrupted(2), kExitInterrupted},
+      {Exchange::interrupted(15), kExitTerminated},
   };
   for (const auto& c : cases) {
     auto package = package_with({c.exchange});

@@ -8,10 +8,10 @@
 namespace zelvo::wizard {
 namespace {
 
-const CoreParam kPollingCore{"Virtual Interface Polling Core", "virtual_interface_polling_core", CoreParamType::kCore,
+const CoreParam kPollingCore{"Virtual Interface Polling Core", config::Key::kVirtualInterfacePollingCore,
                              true, ""};
-const CoreParam kConductorCores{"Conductor Cores", "conductor_cores", CoreParamType::kCores, true, ""};
-const CoreParam kForbiddenCores{"Forbidden Cores", "forbidden_cores", CoreParamType::kCores, false, ""};
+const CoreParam kConductorCores{"Conductor Cores", config::Key::kConductorCores, true, ""};
+const CoreParam kForbiddenCores{"Forbidden Cores", config::Key::kForbiddenCores, false, ""};
 
 // The map of two_sockets_of_two_cores(), nothing reserved.
 const std::string kMap = lines({"        Socket 0                     Socket 1         ",
@@ -46,7 +46,7 @@ Dialogue run(const std::string& answers, const CoreParam& param, ReservedCores r
     ++d.topology_reads;
     return topology;
   };
-  d.chosen = prompt_core_param(io.console, param, d.reserved, param.type == CoreParamType::kCores, forbid_core_0,
+  d.chosen = prompt_core_param(io.console, param, d.reserved, param.multiple_cores(), forbid_core_0,
                                source);
   d.output = io.out.str();
   return d;

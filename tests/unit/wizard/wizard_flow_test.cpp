@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/value.h"
+#include "config/zelvo_keys.h"
 #include "console/exit_status.h"
 #include "kernelbypass/package.h"
 
@@ -118,6 +120,20 @@ std::vector<std::string> keys_of(const config::Section& section) {
   return keys;
 }
 
+// Whether every key the wizard set is a key of the table, in the order of a
+// saved file.
+testing::AssertionResult in_saved_order(const config::Section& section) {
+  int last = -1;
+  for (const auto& [key, value] : section) {
+    const auto row = std::find_if(config::kZelvoKeys.begin(), config::kZelvoKeys.end(),
+                                  [&](const config::ZelvoKey& k) { return k.name == key; });
+    if (row == config::kZelvoKeys.end()) return testing::AssertionFailure() << key << " is not in the key table";
+    if (row->saved_place <= last) return testing::AssertionFailure() << key << " comes before its saved place";
+    last = row->saved_place;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(WizardFlow, WithoutThePackageOnlyTheForbiddenCoresAreAsked) {
   WizardRun r("0,5\nn\n");
   r.installed = false;
@@ -160,6 +176,7 @@ TEST_P(LinuxDpdkRows, RowsAndCore0FollowTheReservedNics) {
   EXPECT_EQ(r.rows(), c.rows);
   EXPECT_EQ(r.refusals_of_core_0(), c.core_0_refusals);
   EXPECT_EQ(keys_of(*dict.find("zelvo_config")), c.keys);
+  EXPECT_TRUE(in_saved_order(*dict.find("zelvo_config")));
   EXPECT_TRUE(r.state.dpdk_mode);
   EXPECT_EQ(dict.size(), 1U);
 }
@@ -195,6 +212,7 @@ TEST(WizardFlow, WindowsDpdkAsksRowsACAndDThenPlacesTheSettingsFirst) {
   ASSERT_EQ(dict.size(), 2U);
   EXPECT_EQ(dict.begin()->first, "qxdpdk_config");
   EXPECT_EQ(std::next(dict.begin())->first, "zelvo_config");
+  EXPECT_TRUE(in_saved_order(*dict.find("zelvo_config")));
   // The two reserved NICs become veth0 and veth1, which are timed in software.
   EXPECT_EQ(keys_of(*dict.find("zelvo_config")),
             (std::vector<std::string>{"dpdk_mode=True", "virtual_interface_polling_core=[1]", "conductor_cores=[2]",
