@@ -99,7 +99,7 @@ TEST(CheckRecordOnHost, FactsThatAreUnknownAreNotChecked) {
   const auto dict = record("forbidden_cores = [64]\nconductor_cores = [64]\nnics = ['x']\nptp_nic = y\nuse_ptp = True\n");
   EXPECT_THAT(check_record_on_host(zelvo(dict), HostFacts{}, 0),
               ElementsAre("core 64 is in both conductor_cores and forbidden_cores, which the wizard keeps apart"));
-  const HostFacts facts{kEightCpus, std::vector<std::string>{}, std::vector<std::string>{}};
+  const HostFacts facts{kEightCpus, std::vector<std::string>{}, std::vector<std::string>{}, std::nullopt};
   EXPECT_EQ(check_record_on_host(zelvo(dict), facts, 0).size(), 5u);
 }
 
