@@ -159,7 +159,7 @@ std::vector<std::string> check_active_nics(const std::vector<std::string>& nics,
   std::vector<std::string> warnings;
   for (const host::ActiveNic& nic : host::active_nics(nics, network)) {
     std::string line = "NIC " + nic.nic + " (" + nic.own_interface + ") ";
-    if (nic.active.interface != nic.own_interface) line += "is under " + nic.active.interface + ", which ";
+    if (nic.active.interface_name != nic.own_interface) line += "is under " + nic.active.interface_name + ", which ";
     line += activity_text(nic.active.activity);
     line += kCutOffSuffix;
     warnings.push_back(std::move(line));

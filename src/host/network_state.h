@@ -23,14 +23,14 @@ struct IpAddress {
 // A unicast route of the main table: the network it leads to and the
 // interface it leaves through.
 struct Route {
-  std::string interface;
+  std::string interface_name;
   IpAddress destination;
   int prefix_length = 0;
 };
 
 // An address that an interface holds.
 struct InterfaceAddress {
-  std::string interface;
+  std::string interface_name;
   IpAddress address;
 };
 

@@ -57,18 +57,18 @@ Status read_nic_interfaces(const fs::path& pci_devices, NetworkState& state) {
 Status read_uppers(const fs::path& class_net, NetworkState& state) {
   const auto interfaces = names_in(class_net, false);
   if (!interfaces) return interfaces.error();
-  for (const std::string& interface : interfaces.value()) {
-    const auto entries = names_in(class_net / interface, true);
+  for (const std::string& interface_name : interfaces.value()) {
+    const auto entries = names_in(class_net / interface_name, true);
     if (!entries) return entries.error();
     std::vector<std::string> uppers;
     for (const std::string& entry : entries.value()) {
       if (entry.starts_with("upper_")) uppers.push_back(entry.substr(6));
     }
     std::error_code error;
-    const fs::path master = fs::read_symlink(class_net / interface / "master", error);
+    const fs::path master = fs::read_symlink(class_net / interface_name / "master", error);
     const std::string master_name = master.filename().string();
     if (!error && std::find(uppers.begin(), uppers.end(), master_name) == uppers.end()) uppers.push_back(master_name);
-    if (!uppers.empty()) state.uppers[interface] = std::move(uppers);
+    if (!uppers.empty()) state.uppers[interface_name] = std::move(uppers);
   }
   return ok_status();
 }

@@ -35,37 +35,37 @@ bool reaches_beyond_link(const IpAddress& address) {
   return !is_link_local(address) && !is_multicast(address) && !is_loopback(address);
 }
 
-bool holds_default_route(std::string_view interface, bool v6, const NetworkState& state) {
+bool holds_default_route(std::string_view interface_name, bool v6, const NetworkState& state) {
   return std::any_of(state.routes.begin(), state.routes.end(), [&](const Route& route) {
-    return route.interface == interface && route.prefix_length == 0 && route.destination.v6 == v6;
+    return route.interface_name == interface_name && route.prefix_length == 0 && route.destination.v6 == v6;
   });
 }
 
-bool holds_address(std::string_view interface, const IpAddress& wanted, const NetworkState& state) {
+bool holds_address(std::string_view interface_name, const IpAddress& wanted, const NetworkState& state) {
   return std::any_of(state.addresses.begin(), state.addresses.end(), [&](const InterfaceAddress& held) {
-    return held.interface == interface && plain(held.address) == plain(wanted);
+    return held.interface_name == interface_name && plain(held.address) == plain(wanted);
   });
 }
 
-bool holds_routed_address(std::string_view interface, const NetworkState& state) {
+bool holds_routed_address(std::string_view interface_name, const NetworkState& state) {
   const bool address = std::any_of(state.addresses.begin(), state.addresses.end(), [&](const InterfaceAddress& held) {
-    return held.interface == interface && reaches_beyond_link(held.address);
+    return held.interface_name == interface_name && reaches_beyond_link(held.address);
   });
   return address && std::any_of(state.routes.begin(), state.routes.end(), [&](const Route& route) {
-           return route.interface == interface && reaches_beyond_link(route.destination);
+           return route.interface_name == interface_name && reaches_beyond_link(route.destination);
          });
 }
 
-bool shows(std::string_view interface, Activity activity, const NetworkState& state) {
+bool shows(std::string_view interface_name, Activity activity, const NetworkState& state) {
   switch (activity) {
     case Activity::kDefaultRoute:
-      return holds_default_route(interface, false, state);
+      return holds_default_route(interface_name, false, state);
     case Activity::kIpv6DefaultRoute:
-      return holds_default_route(interface, true, state);
+      return holds_default_route(interface_name, true, state);
     case Activity::kSshSession:
-      return state.ssh_server && holds_address(interface, *state.ssh_server, state);
+      return state.ssh_server && holds_address(interface_name, *state.ssh_server, state);
     case Activity::kRoutedAddress:
-      return holds_routed_address(interface, state);
+      return holds_routed_address(interface_name, state);
   }
   return false;
 }
@@ -81,10 +81,10 @@ bool is_link_local(const IpAddress& address) {
   return v4.bytes[0] == 0xfe && (v4.bytes[1] & 0xc0) == 0x80;
 }
 
-std::vector<std::string> stacked_on(std::string_view interface, const NetworkState& state) {
+std::vector<std::string> stacked_on(std::string_view interface_name, const NetworkState& state) {
   std::vector<std::string> found;
-  std::set<std::string, std::less<>> seen = {std::string(interface)};
-  std::deque<std::string> next = {std::string(interface)};
+  std::set<std::string, std::less<>> seen = {std::string(interface_name)};
+  std::deque<std::string> next = {std::string(interface_name)};
   while (!next.empty()) {
     const auto uppers = state.uppers.find(next.front());
     next.pop_front();
@@ -98,9 +98,9 @@ std::vector<std::string> stacked_on(std::string_view interface, const NetworkSta
   return found;
 }
 
-std::optional<ActiveInterface> find_activity(std::string_view interface, const NetworkState& state) {
-  std::vector<std::string> interfaces = {std::string(interface)};
-  for (std::string& upper : stacked_on(interface, state)) interfaces.push_back(std::move(upper));
+std::optional<ActiveInterface> find_activity(std::string_view interface_name, const NetworkState& state) {
+  std::vector<std::string> interfaces = {std::string(interface_name)};
+  for (std::string& upper : stacked_on(interface_name, state)) interfaces.push_back(std::move(upper));
   for (const Activity activity : kActivities) {
     for (const std::string& candidate : interfaces) {
       if (shows(candidate, activity, state)) return ActiveInterface{candidate, activity};
@@ -116,10 +116,10 @@ std::vector<ActiveNic> active_nics(const std::vector<std::string>& nics, const N
     const auto own = state.nic_interfaces.find(nic);
     if (own == state.nic_interfaces.end() || !named.insert(nic).second) continue;
     std::optional<ActiveNic> strongest;
-    for (const std::string& interface : own->second) {
-      std::optional<ActiveInterface> active = find_activity(interface, state);
+    for (const std::string& interface_name : own->second) {
+      std::optional<ActiveInterface> active = find_activity(interface_name, state);
       if (active && (!strongest || active->activity < strongest->active.activity)) {
-        strongest = ActiveNic{nic, interface, std::move(*active)};
+        strongest = ActiveNic{nic, interface_name, std::move(*active)};
       }
     }
     if (strongest) found.push_back(std::move(*strongest));

@@ -35,13 +35,13 @@ const std::vector<AdapterRecord> kAdapters = {
 TEST(AdapterState, GatewaysAreDefaultRoutesAndAddressesCarryTheirOnLinkRoute) {
   const NetworkState state = network_state_from_adapters(kAdapters);
   ASSERT_EQ(state.routes.size(), 7u);
-  EXPECT_EQ(state.routes[0].interface, "Ethernet");
+  EXPECT_EQ(state.routes[0].interface_name, "Ethernet");
   EXPECT_EQ(state.routes[0].prefix_length, 0);
   EXPECT_FALSE(state.routes[0].destination.v6);
   EXPECT_TRUE(state.routes[1].destination.v6);
   EXPECT_EQ(state.routes[1].prefix_length, 0);
   // 10.1.2.3/16 leads to 10.1.0.0/16.
-  EXPECT_EQ(state.routes[4].interface, "Ethernet 2");
+  EXPECT_EQ(state.routes[4].interface_name, "Ethernet 2");
   EXPECT_EQ(state.routes[4].destination, ip("10.1.0.0"));
   EXPECT_EQ(state.routes[4].prefix_length, 16);
   EXPECT_EQ(state.addresses.size(), 5u);

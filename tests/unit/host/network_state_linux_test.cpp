@@ -55,9 +55,9 @@ TEST_F(NetworkStateLinux, ReadsRoutesStackingAndTheInterfacesOfEachNic) {
   Result<NetworkState> state = read_network_state_linux(roots_, "192.0.2.9 40000 10.9.0.1 22");
   ASSERT_TRUE(state) << state.error().message;
   ASSERT_EQ(state->routes.size(), 2u);
-  EXPECT_EQ(state->routes[0].interface, "mv0");
+  EXPECT_EQ(state->routes[0].interface_name, "mv0");
   EXPECT_FALSE(state->routes[0].destination.v6);
-  EXPECT_EQ(state->routes[1].interface, "br0");
+  EXPECT_EQ(state->routes[1].interface_name, "br0");
   EXPECT_TRUE(state->routes[1].destination.v6);
   EXPECT_THAT(state->uppers, UnorderedElementsAre(Pair("eth0", ElementsAre("br0")), Pair("eth1", ElementsAre("br0")),
                                                   Pair("br0", ElementsAre("mv0")), Pair("eth2", ElementsAre("team0"))));

@@ -17,8 +17,8 @@ IpAddress ip(std::string_view text) {
   return address.value_or(IpAddress{});
 }
 
-Route route(std::string interface, std::string_view destination, int prefix_length) {
-  return Route{std::move(interface), ip(destination), prefix_length};
+Route route(std::string interface_name, std::string_view destination, int prefix_length) {
+  return Route{std::move(interface_name), ip(destination), prefix_length};
 }
 
 // A host whose PCI NIC 0000:3b:00.0 has the kernel interface eth0 and whose
@@ -88,7 +88,7 @@ TEST(NicActivity, EachReasonAndItsAbsenceAsData) {
     ASSERT_EQ(found.has_value(), c.activity.has_value());
     if (found) {
       EXPECT_EQ(found->activity, *c.activity);
-      EXPECT_EQ(found->interface, c.active_interface);
+      EXPECT_EQ(found->interface_name, c.active_interface);
     }
     // The other NIC carries the traffic in every case, and comes second.
     const std::vector<ActiveNic> nics = active_nics({"0000:3b:00.0", "0000:5e:00.0"}, c.state);
@@ -105,7 +105,7 @@ TEST(NicActivity, TheStrongestReasonWinsThenTheNearestInterface) {
   std::optional<ActiveInterface> found = find_activity("eth0", state);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->activity, Activity::kDefaultRoute);
-  EXPECT_EQ(found->interface, "br0");
+  EXPECT_EQ(found->interface_name, "br0");
   state.routes.erase(state.routes.begin() + 4, state.routes.end());  // no default route above eth0 any more
   found = find_activity("eth0", state);
   ASSERT_TRUE(found);

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> shown(const std::vector<Route>& routes) {
   std::vector<std::string> lines;
   for (const Route& route : routes) {
-    std::string text = route.interface + " ";
+    std::string text = route.interface_name + " ";
     if (route.destination.v6) {
       static constexpr char kDigits[] = "0123456789abcdef";
       for (const unsigned char byte : route.destination.bytes) {
