@@ -35,10 +35,6 @@ void read_interfaces(HostFacts& facts, std::vector<std::string>& warnings) {
   }
 }
 
-}  // namespace zelvo::app
-
-namespace zelvo::app {
-
 void read_network(HostFacts& facts, std::vector<std::string>& warnings) {
   const char* const ssh_connection = std::getenv("SSH_CONNECTION");
   if (auto network = host::read_network_state(ssh_connection == nullptr ? "" : ssh_connection)) {
