@@ -6,6 +6,7 @@
 
 #include "config/reserved_nics.h"
 #include "config/value.h"
+#include "host/nic_activity.h"
 
 namespace zelvo::app {
 namespace {
@@ -32,6 +33,20 @@ std::string trimmed(std::string_view text) {
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string_view activity_text(host::Activity activity) {
+  switch (activity) {
+    case host::Activity::kDefaultRoute:
+      return "holds the default route";
+    case host::Activity::kIpv6DefaultRoute:
+      return "holds the IPv6 default route";
+    case host::Activity::kSshSession:
+      return "carries the current SSH session";
+    case host::Activity::kRoutedAddress:
+      return "holds an address with a route";
+  }
+  return "carries this host's traffic";
 }
 
 }  // namespace
@@ -124,6 +139,27 @@ std::vector<std::string> check_ptp_nic_on_host(const config::ZelvoRecord& record
     if (name == "veth" + std::to_string(index)) return {};
   }
   return {"'" + name + "' in ptp_nic is not a network interface of this host"};
+}
+
+std::vector<std::string> handed_over_nics(const config::ConfigDict& config_dict, bool dpdk, bool windows) {
+  if (!dpdk) return {};
+  const config::Section* section = config_dict.find(windows ? config::kQxdpdkSection : config::kZelvoSection);
+  const config::Value* nics = section == nullptr ? nullptr
+                              : windows          ? config::present_value(*section, "reserved_nics")
+                                                 : config::ZelvoRecord(*section).nics();
+  return nics == nullptr ? std::vector<std::string>() : selected_addresses(*nics);
+}
+
+std::vector<std::string> check_active_nics(const std::vector<std::string>& nics, const host::NetworkState& network) {
+  std::vector<std::string> warnings;
+  for (const host::ActiveNic& nic : host::active_nics(nics, network)) {
+    std::string line = "NIC " + nic.nic + " (" + nic.own_interface + ") ";
+    if (nic.active.interface_name != nic.own_interface) line += "is under " + nic.active.interface_name + ", which ";
+    line += activity_text(nic.active.activity);
+    line += kCutOffSuffix;
+    warnings.push_back(std::move(line));
+  }
+  return warnings;
 }
 
 std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool dpdk, bool windows,

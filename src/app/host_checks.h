@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_dict.h"
 #include "config/zelvo_record.h"
+#include "host/network_state.h"
 
 namespace zelvo::app {
 
@@ -16,7 +18,12 @@ struct HostFacts {
   std::optional<std::vector<int>> logical_cpus;           // ascending
   std::optional<std::vector<std::string>> pci_devices;     // PCI addresses, such as 0000:3b:00.0
   std::optional<std::vector<std::string>> interfaces;      // network interface names
+  std::optional<host::NetworkState> network;               // routes, addresses, stacking, the SSH session
 };
+
+// The end of every warning about a NIC that carries the host's own traffic,
+// one fixed text that scripts can look for.
+inline constexpr std::string_view kCutOffSuffix = ": after the reboot this host may be unreachable";
 
 // One warning per core of a core key (the four the wizard asks) that is not
 // one of the host's logical CPUs, in key order, naming the core and the key.
@@ -45,6 +52,17 @@ std::vector<std::string> check_ptp_nic_on_host(const config::ZelvoRecord& record
 // per selected NIC.
 std::size_t virtual_interface_count(const config::ConfigDict& config_dict, bool dpdk, bool windows,
                                     std::optional<std::size_t> other_nics);
+
+// The NICs a record hands to the kernel-bypass package, as it names them:
+// none outside DPDK mode; on Windows the items of reserved_nics in the
+// qxdpdk_config section; on Linux the PCI addresses of `nics`.
+std::vector<std::string> handed_over_nics(const config::ConfigDict& config_dict, bool dpdk, bool windows);
+
+// One warning per NIC of `nics` that carries the host's own traffic, in
+// order: "NIC {nic} ({interface}) {why}" and kCutOffSuffix, where {why}
+// names the interface stacked on the NIC that carries it, if it is not the
+// NIC's own.
+std::vector<std::string> check_active_nics(const std::vector<std::string>& nics, const host::NetworkState& network);
 
 // Every check that the facts allow, in the order above.
 std::vector<std::string> check_record_on_host(const config::ZelvoRecord& record, const HostFacts& facts,

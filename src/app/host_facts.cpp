@@ -1,8 +1,10 @@
 #include "app/host_facts.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/interfaces.h"
+#include "host/network_state.h"
 
 namespace zelvo::app {
 
@@ -30,6 +32,16 @@ void read_interfaces(HostFacts& facts, std::vector<std::string>& warnings) {
   } else {
     warnings.push_back("the network interfaces of this host cannot be listed (" + interfaces.error().message +
                        "): ptp_nic is not checked");
+  }
+}
+
+void read_network(HostFacts& facts, std::vector<std::string>& warnings) {
+  const char* const ssh_connection = std::getenv("SSH_CONNECTION");
+  if (auto network = host::read_network_state(ssh_connection == nullptr ? "" : ssh_connection)) {
+    facts.network = std::move(network.value());
+  } else {
+    warnings.push_back("the network of this host cannot be read (" + network.error().message +
+                       "): the NICs are not checked for the host's own traffic");
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace zelvo::app {
 
-// This host's logical CPUs, PCI devices (Linux) and network interfaces, read
+// This host's logical CPUs, PCI devices (Linux), network interfaces and network, read
 // afresh. A fact that cannot be read is left without a value, and a warning
 // naming it is added to `warnings`.
 HostFacts read_host_facts(std::vector<std::string>& warnings);
@@ -22,5 +22,9 @@ std::vector<int> logical_cpus_of(const host::CpuTopology& topology);
 void take_logical_cpus(const host::Result<host::CpuTopology>& topology, HostFacts& facts,
                        std::vector<std::string>& warnings);
 void read_interfaces(HostFacts& facts, std::vector<std::string>& warnings);
+
+// The host's network as the NIC checks need it (the SSH session from
+// SSH_CONNECTION), or a warning why the NICs go unchecked.
+void read_network(HostFacts& facts, std::vector<std::string>& warnings);
 
 }  // namespace zelvo::app

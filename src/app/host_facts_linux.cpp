@@ -30,6 +30,7 @@ HostFacts read_host_facts(std::vector<std::string>& warnings) {
                        "): nics is not checked");
   }
   read_interfaces(facts, warnings);
+  read_network(facts, warnings);
   return facts;
 }
 

@@ -11,6 +11,7 @@ HostFacts read_host_facts(std::vector<std::string>& warnings) {
                              : host::Result<host::CpuTopology>(processors.error());
   take_logical_cpus(topology, facts, warnings);
   read_interfaces(facts, warnings);
+  read_network(facts, warnings);
   return facts;
 }
 

@@ -86,6 +86,11 @@ int preview_with(console::Console& console, const PreviewOptions& options, const
   const std::vector<std::string> misfits = check_record_on_host(
       *record, facts, virtual_interface_count(*config_dict, dpdk, on_host.windows, handover.other_nics));
   warnings.insert(warnings.end(), misfits.begin(), misfits.end());
+  if (facts.network) {
+    const std::vector<std::string> active =
+        check_active_nics(handed_over_nics(*config_dict, dpdk, on_host.windows), *facts.network);
+    warnings.insert(warnings.end(), active.begin(), active.end());
+  }
 
   const std::string today_label = host::utf8_from_path(today_path);
   bool changed = true;  // a missing template leaves the outcome unknown

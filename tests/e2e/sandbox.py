@@ -6,7 +6,8 @@ an overlay whose upper layer lives on a tmpfs, so the service folder
 /usr/lib/libqxapi.so can be placed at their real fixed paths without touching
 the host; a fresh sysfs is mounted and fixture trees are bound over the CPU and
 PCI folders; veth interfaces are created in the order the test asks for, their
-peers parked in a second namespace so that only the requested names show; stub
+peers parked in a second namespace so that only the requested names show, and
+the test's own `ip` commands (addresses, routes, stacked links) follow; stub
 programs first on PATH record their arguments.
 
 The service folder, the tools folder and the working folder are host folders
@@ -109,6 +110,9 @@ class Sandbox:
         self.cpu_tree = None
         self.pci_tree = None
         self.interfaces = []
+        # Commands run after the interfaces are made, each a list of
+        # arguments: addresses, routes, links stacked on the interfaces.
+        self.network = []
         self.path = f"{self.bin}:{SYSTEM_PATH}"
         self.env = {}
 
@@ -181,6 +185,7 @@ class Sandbox:
             lines += ["mkdir -p /run/netns", "mount -t tmpfs sandbox /run/netns", "ip netns add peers"]
             for index, name in enumerate(self.interfaces):
                 lines.append(f"ip link add {q(name)} type veth peer name peer{index} netns peers")
+        lines += [shlex.join(command) for command in self.network]
         lines.append(f"cd {q(str(self.work))}")
         lines.append('exec "$@"')
         script = self.root / "setup.sh"

@@ -105,3 +105,24 @@ def test_without_the_install_key_it_is_trouble(tmp_path):
     result = preview(str(record))
     assert (result.stdout, result.returncode) == (
         b"ERROR : Could not find the registry key SOFTWARE\\Nostrel\\ZelvoSuite\r\n", 2)
+
+
+def default_route_interface():
+    """The Linux interface of the default route, which wine shows as an adapter of that name."""
+    shown = subprocess.run(["ip", "-o", "-4", "route", "show", "default"], capture_output=True, text=True).stdout.split()
+    return shown[shown.index("dev") + 1] if "dev" in shown else None
+
+
+def test_a_reserved_nic_that_holds_the_default_route_is_warned_about(service, tmp_path):
+    adapter = default_route_interface()
+    if adapter is None:
+        pytest.skip("this host has no IPv4 default route for wine to show")
+    record = tmp_path / "dpdk.cfg"
+    record.write_text(DPDK_RECORD.replace("Ethernet 1,Ethernet 2", f"Ethernet 9,{adapter}")
+                      .replace("[2, 64]", "[2]"))
+    line = (f"WARNING : NIC {adapter} ({adapter}) holds the default route: "
+            "after the reboot this host may be unreachable\r\n")
+    result = preview(str(record))
+    assert (result.returncode, result.stderr) == (1, b""), result.stdout
+    assert result.stdout.decode().endswith("\r\n\r\n" + line), result.stdout
+    assert preview("--strict", str(record)).returncode == 2

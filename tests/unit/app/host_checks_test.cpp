@@ -95,11 +95,55 @@ TEST(VirtualInterfaceCount, PerModeAndHost) {
   EXPECT_EQ(virtual_interface_count(linux_dict, true, true, std::nullopt), 0u);
 }
 
+host::IpAddress ip(std::string_view text) { return host::parse_ip_address(text).value_or(host::IpAddress{}); }
+
+// Five NICs, each carrying the host's traffic its own way, and one that does not.
+host::NetworkState busy_network() {
+  host::NetworkState state;
+  state.routes = {{"eth0", ip("0.0.0.0"), 0}, {"eth1", ip("::"), 0}, {"eth2", ip("10.2.0.0"), 16},
+                  {"bond0", ip("0.0.0.0"), 0}};
+  state.addresses = {{"eth2", ip("10.2.0.1")}, {"eth3", ip("192.0.2.7")}};
+  state.uppers = {{"eth4", {"bond0"}}};
+  state.ssh_server = ip("192.0.2.7");
+  state.nic_interfaces = {{"0000:3b:00.0", {"eth0"}}, {"0000:3b:00.1", {"eth1"}}, {"0000:5e:00.0", {"eth2"}},
+                          {"0000:5e:00.1", {"eth3"}}, {"0000:af:00.0", {"eth4"}}, {"0000:af:00.1", {"eth5"}}};
+  return state;
+}
+
+TEST(CheckActiveNics, OneLineWithOneEndPerNicThatCarriesTheHostsTraffic) {
+  EXPECT_THAT(
+      check_active_nics({"0000:af:00.1", "0000:3b:00.0", "0000:3b:00.1", "0000:5e:00.0", "0000:5e:00.1",
+                         "0000:af:00.0", "0000:99:00.0"},
+                        busy_network()),
+      ElementsAre(
+          "NIC 0000:3b:00.0 (eth0) holds the default route: after the reboot this host may be unreachable",
+          "NIC 0000:3b:00.1 (eth1) holds the IPv6 default route: after the reboot this host may be unreachable",
+          "NIC 0000:5e:00.0 (eth2) holds an address with a route: after the reboot this host may be unreachable",
+          "NIC 0000:5e:00.1 (eth3) carries the current SSH session: after the reboot this host may be unreachable",
+          "NIC 0000:af:00.0 (eth4) is under bond0, which holds the default route: "
+          "after the reboot this host may be unreachable"));
+  for (const std::string& line : check_active_nics({"0000:3b:00.0"}, busy_network())) {
+    EXPECT_TRUE(line.ends_with(kCutOffSuffix));
+  }
+}
+
+TEST(HandedOverNics, DpdkModeOnlyFromEachSystemsKey) {
+  const auto linux_dict = record("dpdk_mode = True\nnics = ['0000:3b:00.0', '0000:5e:00.0']\n");
+  EXPECT_THAT(handed_over_nics(linux_dict, true, false), ElementsAre("0000:3b:00.0", "0000:5e:00.0"));
+  EXPECT_THAT(handed_over_nics(linux_dict, false, false), IsEmpty());
+  EXPECT_THAT(handed_over_nics(linux_dict, true, true), IsEmpty());
+  config::IniReadResult windows = config::parse_config_text(
+      "[qxdpdk_config]\nreserved_nics = Ethernet 1, Ethernet 2\n[zelvo_config]\ndpdk_mode = True\n", "w.cfg");
+  ASSERT_TRUE(windows.config);
+  EXPECT_THAT(handed_over_nics(*windows.config, true, true), ElementsAre("Ethernet 1", "Ethernet 2"));
+  EXPECT_THAT(handed_over_nics(*windows.config, true, false), IsEmpty());
+}
+
 TEST(CheckRecordOnHost, FactsThatAreUnknownAreNotChecked) {
   const auto dict = record("forbidden_cores = [64]\nconductor_cores = [64]\nnics = ['x']\nptp_nic = y\nuse_ptp = True\n");
   EXPECT_THAT(check_record_on_host(zelvo(dict), HostFacts{}, 0),
               ElementsAre("core 64 is in both conductor_cores and forbidden_cores, which the wizard keeps apart"));
-  const HostFacts facts{kEightCpus, std::vector<std::string>{}, std::vector<std::string>{}};
+  const HostFacts facts{kEightCpus, std::vector<std::string>{}, std::vector<std::string>{}, std::nullopt};
   EXPECT_EQ(check_record_on_host(zelvo(dict), facts, 0).size(), 5u);
 }
 

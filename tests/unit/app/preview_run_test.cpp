@@ -167,6 +167,30 @@ TEST_F(PreviewRunTest, DpdkModeShowsTheHandOverAfterTheDiffAndItsCountOfVirtualI
       << out.str();
 }
 
+TEST_F(PreviewRunTest, ANicThatCarriesTheHostsTrafficIsWarnedAboutInDpdkModeOnly) {
+  host::NetworkState network;
+  network.routes = {host::Route{"eth0", host::IpAddress{}, 0}};
+  network.nic_interfaces = {{"0000:3b:00.0", {"eth0"}}};
+  facts.network = network;
+  facts.logical_cpus = std::vector<int>{0, 1, 2};
+  const std::string line =
+      "WARNING : NIC 0000:3b:00.0 (eth0) holds the default route: after the reboot this host may be unreachable\n";
+  write(folder() / "record.cfg", "[zelvo_config]\ndpdk_mode = True\nnics = ['0000:3b:00.0']\nforbidden_cores = [3]\n"
+                                 "use_ptp = False\n");
+  EXPECT_EQ(run(), kPreviewChanged);
+  EXPECT_TRUE(out.str().ends_with(
+      "WARNING : core 3 in forbidden_cores is not a logical CPU of this host (0 to 2)\n" + line)) << out.str();
+  out.str("");
+  facts.logical_cpus.reset();
+  EXPECT_EQ(run(strict()), kPreviewTrouble);
+  EXPECT_TRUE(out.str().ends_with("\n" + line)) << out.str();
+  // The same NIC in a Socket-mode record stays with the kernel.
+  out.str("");
+  write(folder() / "record.cfg", "[zelvo_config]\ndpdk_mode = False\nnics = ['0000:3b:00.0']\nuse_ptp = False\n");
+  EXPECT_EQ(run(strict()), kPreviewChanged);
+  EXPECT_EQ(out.str().find("WARNING"), std::string::npos) << out.str();
+}
+
 TEST_F(PreviewRunTest, OnWindowsTheFileKeepsItsLineEndingsAndTheConsoleGetsLineFeeds) {
   windows = true;
   std::string applied_windows;
