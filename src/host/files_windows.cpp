@@ -73,7 +73,7 @@ std::string describe_error(int code) {
   return std::strerror(code);
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   const std::wstring name = path.wstring();
   FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -93,6 +93,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return windows_error(to_utf8(name), GetLastError());
     if (count == 0) break;
     contents.append(buffer, count);
+    if (contents.size() > max_bytes) return error_for(to_utf8(name), EFBIG);
   }
   return contents;
 }

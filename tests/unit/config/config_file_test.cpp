@@ -92,6 +92,20 @@ TEST_F(ConfigFileTest, DirectoryCannotBeRead) {
   EXPECT_EQ(output_.str(), "ERROR : Reading config file 'folder.cfg': Is a directory\n");
 }
 
+TEST_F(ConfigFileTest, AFilePastTheLimitIsOneErrorLine) {
+  // A sparse file is refused by its size, a device that never ends by what
+  // was read: neither is held in memory whole.
+  {
+    std::ofstream("huge.cfg", std::ios::binary) << "[s]\n";
+  }
+  fs::resize_file("huge.cfg", kConfigFileByteLimit + 1);
+  for (const std::string name : {"huge.cfg", "/dev/zero"}) {
+    output_.str("");
+    EXPECT_FALSE(read_config_file(console_, name));
+    EXPECT_EQ(output_.str(), "ERROR : Reading config file '" + name + "': larger than the limit of 64 MiB\n");
+  }
+}
+
 TEST_F(ConfigFileTest, InvalidUtf8IsReportedWithItsLine) {
   write("latin1.cfg", "[s]\r\na = caf\xe9\n");
   EXPECT_FALSE(read_config_file(console_, "latin1.cfg"));
