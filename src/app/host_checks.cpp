@@ -64,16 +64,22 @@ std::vector<std::string> check_cores_on_host(const config::Section& zelvo_config
 std::vector<std::string> check_cores_kept_apart(const config::Section& zelvo_config) {
   // Each key's cores as a set: a hand-written list may be long.
   std::vector<std::pair<const char*, std::set<long long>>> keys;
+  std::vector<std::string> warnings;
   for (const char* key : apply::kCoreListKeys) {
     const std::vector<config::Value>* cores = core_list(zelvo_config, key);
     if (cores == nullptr) continue;
     std::set<long long> numbers;
+    std::set<long long> repeated;
     for (const config::Value& core : *cores) {
-      if (const std::optional<long long> number = core_number(core)) numbers.insert(*number);
+      const std::optional<long long> number = core_number(core);
+      if (number && !numbers.insert(*number).second) repeated.insert(*number);
+    }
+    for (const long long number : repeated) {
+      warnings.push_back("core " + std::to_string(number) + " is in " + key +
+                         " more than once, which the wizard never writes");
     }
     keys.emplace_back(key, std::move(numbers));
   }
-  std::vector<std::string> warnings;
   for (std::size_t first = 0; first < keys.size(); ++first) {
     for (std::size_t second = first + 1; second < keys.size(); ++second) {
       for (const long long number : keys[first].second) {
