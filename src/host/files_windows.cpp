@@ -87,6 +87,12 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
     return windows_error(to_utf8(name), code);
   }
   std::string contents;
+  // A file on disk is refused by its size before it is read.
+  LARGE_INTEGER size{};
+  if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size)) {
+    if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) return error_for(to_utf8(name), EFBIG);
+    contents.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buffer[65536];
   DWORD count = 0;
   for (;;) {

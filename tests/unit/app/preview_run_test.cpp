@@ -169,38 +169,23 @@ TEST(TemplateWarning, QuotesTheLineAndCountsItsRepeats) {
             "\"ERROR : something else\" 2 times");
 }
 
-// Each --output that would change what applying reads or writes: refused
-// with one error line, nothing written anywhere.
+// An --output that names the record or a file of the service folder is
+// refused before anything is shown, and nothing is written anywhere (the
+// cases of the refusal itself are in preview_output_test.cpp).
 TEST_F(PreviewRunTest, AnOutputNamingTheRecordOrTheServiceFolderIsRefused) {
-  namespace fs = std::filesystem;
   write(today_path(), "today");
-  write(norq() / "config_nic_sync.py", "script");
-  fs::create_directory(folder() / "elsewhere");
-  fs::create_symlink(today_path(), folder() / "elsewhere" / "link.xml");
-  fs::create_symlink(norq() / "absent.xml", folder() / "elsewhere" / "dangling.xml");
-  fs::create_directory_symlink(norq(), folder() / "elsewhere" / "folder-link");
-  fs::create_hard_link(norq() / "norqconfig_dpdk.xml", folder() / "elsewhere" / "hard.xml");
   const std::string record = (folder() / "record.cfg").string();
+  const std::string record_text = read(record);
   const std::string in_folder = "--output may not name a file of the service folder '" + norq().string() + "': '";
   const struct {
     std::string output;
     std::string error;
   } rows[] = {
       {record, "--output may not name the configuration file: '" + record + "'"},
-      {(folder() / "elsewhere" / ".." / "record.cfg").string(),
-       "--output may not name the configuration file: '" + (folder() / "elsewhere" / ".." / "record.cfg").string() + "'"},
       {today_path(), in_folder + today_path() + "'"},
       {(norq() / "norqconfig_socket.xml").string(), in_folder + (norq() / "norqconfig_socket.xml").string() + "'"},
-      {(norq() / "config_nic_sync.py").string(), in_folder + (norq() / "config_nic_sync.py").string() + "'"},
       {(norq() / "new.xml").string(), in_folder + (norq() / "new.xml").string() + "'"},
-      {(folder() / "elsewhere" / "link.xml").string(), in_folder + (folder() / "elsewhere" / "link.xml").string() + "'"},
-      {(folder() / "elsewhere" / "dangling.xml").string(),
-       in_folder + (folder() / "elsewhere" / "dangling.xml").string() + "'"},
-      {(folder() / "elsewhere" / "folder-link" / "x.xml").string(),
-       in_folder + (folder() / "elsewhere" / "folder-link" / "x.xml").string() + "'"},
-      {(folder() / "elsewhere" / "hard.xml").string(), in_folder + (folder() / "elsewhere" / "hard.xml").string() + "'"},
   };
-  const std::string record_text = read(record);
   for (const auto& row : rows) {
     out.str("");
     EXPECT_EQ(run(writing_to(row.output)), kPreviewTrouble) << row.output;
@@ -209,16 +194,7 @@ TEST_F(PreviewRunTest, AnOutputNamingTheRecordOrTheServiceFolderIsRefused) {
   EXPECT_EQ(read(record), record_text);
   EXPECT_EQ(read(today_path()), "today");
   EXPECT_EQ(read(norq() / "norqconfig_socket.xml"), kTemplate);
-  EXPECT_EQ(read(norq() / "norqconfig_dpdk.xml"), kTemplate);
-  EXPECT_EQ(read(norq() / "config_nic_sync.py"), "script");
-  EXPECT_FALSE(fs::exists(norq() / "new.xml"));
-  EXPECT_FALSE(fs::exists(norq() / "absent.xml"));
-  EXPECT_FALSE(fs::exists(norq() / "x.xml"));
-
-  // A name beside them, outside the folder, is fine.
-  out.str("");
-  EXPECT_EQ(run(writing_to((folder() / "elsewhere" / "new.xml").string())), kPreviewChanged);
-  EXPECT_EQ(read(folder() / "elsewhere" / "new.xml"), kApplied);
+  EXPECT_FALSE(std::filesystem::exists(norq() / "new.xml"));
 }
 
 TEST_F(PreviewRunTest, TroubleStopsBeforeAnythingIsShown) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "console/byte_source.h"
 #include "host/files.h"
@@ -99,7 +100,9 @@ TEST_F(ConfigFileTest, AFilePastTheLimitIsOneErrorLine) {
     std::ofstream("huge.cfg", std::ios::binary) << "[s]\n";
   }
   fs::resize_file("huge.cfg", kConfigFileByteLimit + 1);
-  for (const std::string name : {"huge.cfg", "/dev/zero"}) {
+  std::vector<std::string> names{"huge.cfg"};
+  if (fs::is_character_file("/dev/zero")) names.emplace_back("/dev/zero");
+  for (const std::string& name : names) {
     output_.str("");
     EXPECT_FALSE(read_config_file(console_, name));
     EXPECT_EQ(output_.str(), "ERROR : Reading config file '" + name + "': larger than the limit of 64 MiB\n");
