@@ -229,6 +229,40 @@ class LiteralFigures:
                         detail=f"{ms(hex_time)} vs {ms(decimal_time)}")]
 
 
+class DiffFigures:
+    """Figure 8: the preview's unified diff (the text_diff tool, which runs
+    the same code) on 10 MB of 500,000 repetitive lines with 100 scattered
+    edits, against `diff -u` on the same pair, as whole processes timed by
+    hyperfine; and the length of both diffs."""
+
+    def __init__(self, run):
+        self.run = run
+        self.text_diff = run.build / "tests" / "text_diff"
+
+    def figures(self):
+        from test_diff_differential import changed_lines, repetitive_pair  # noqa: E402
+        before, after, _ = repetitive_pair(seed=25)
+        old, new = self.run.root / "repetitive_old.txt", self.run.root / "repetitive_new.txt"
+        old.write_bytes(before)
+        new.write_bytes(after)
+        ours = subprocess.run([str(self.text_diff), str(old), str(new)], capture_output=True).stdout
+        gnu = subprocess.run(["diff", "-u", str(old), str(new)], capture_output=True).stdout
+        export = self.run.root / "hyperfine-diff.json"
+        runs = "5" if self.run.quick else "15"
+        # Both exit 1 (the texts differ): -i keeps hyperfine going.
+        subprocess.run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", "2", "--runs", runs,
+                        "--export-json", str(export), f"{self.text_diff} {old} {new}", f"diff -u {old} {new}"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ours_time, gnu_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
+        return [
+            at_most("8a. diff 10 MB repetitive: ours / diff -u", ours_time / gnu_time, 1,
+                    detail=f"{ms(ours_time)} vs {ms(gnu_time)}"),
+            at_most("8b. its changed lines / diff -u's", changed_lines(ours) / changed_lines(gnu), 3,
+                    detail=f"{changed_lines(ours)} vs {changed_lines(gnu)} lines, "
+                           f"{len(ours):,} vs {len(gnu):,} bytes"),
+        ]
+
+
 def markdown(figures):
     rows = ["| figure | ratio / value | target | result | measured |", "|---|---:|---|---|---|"]
     for f in figures:
@@ -248,7 +282,7 @@ def main():
     run = Run(args.build, args.quick)
     figures = []
     try:
-        for part in (run.startup, run.in_process, run.xml, LiteralFigures(run).figures):
+        for part in (run.startup, run.in_process, run.xml, LiteralFigures(run).figures, DiffFigures(run).figures):
             new = part()
             for figure in new:
                 print(figure.line(), flush=True)

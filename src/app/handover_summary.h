@@ -19,6 +19,9 @@ struct HandoverPreview {
   // Linux: how many of the selected NICs are not Mellanox NICs (each gets a
   // virtual interface), when the package's NIC list was read.
   std::optional<std::size_t> other_nics;
+  // The application would stop before writing anything (the package cannot
+  // be loaded); what it would print has been printed.
+  bool application_stops = false;
 };
 
 // The Linux summary of what the package's save_config would receive: the

@@ -73,17 +73,23 @@ std::vector<std::string> check_cores_on_host(const config::ZelvoRecord& record,
 std::vector<std::string> check_cores_kept_apart(const config::ZelvoRecord& record) {
   // Each key's cores as a set: a hand-written list may be long.
   std::vector<std::pair<std::string, std::set<long long>>> keys;
+  std::vector<std::string> warnings;
   for (const config::ZelvoKey& row : config::kZelvoKeys) {
     const std::vector<config::Value>* cores = config::is_core_key(row) ? record.cores(row.key) : nullptr;
     if (cores == nullptr) continue;
     const std::string key(row.name);
     std::set<long long> numbers;
+    std::set<long long> repeated;
     for (const config::Value& core : *cores) {
-      if (const std::optional<long long> number = core_number(core)) numbers.insert(*number);
+      const std::optional<long long> number = core_number(core);
+      if (number && !numbers.insert(*number).second) repeated.insert(*number);
+    }
+    for (const long long number : repeated) {
+      warnings.push_back("core " + std::to_string(number) + " is in " + key +
+                         " more than once, which the wizard never writes");
     }
     keys.emplace_back(key, std::move(numbers));
   }
-  std::vector<std::string> warnings;
   for (std::size_t first = 0; first < keys.size(); ++first) {
     for (std::size_t second = first + 1; second < keys.size(); ++second) {
       for (const long long number : keys[first].second) {

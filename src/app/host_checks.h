@@ -29,8 +29,10 @@ inline constexpr std::string_view kCutOffSuffix = ": after the reboot this host 
 // one of the host's logical CPUs, in key order, naming the core and the key.
 std::vector<std::string> check_cores_on_host(const config::ZelvoRecord& record, const std::vector<int>& logical_cpus);
 
-// One warning per core that stands under two core keys, which the wizard
-// never lets share a core: by pair of keys, in ascending core order.
+// One warning per core that a core key lists more than once, by key in
+// ascending core order, then one per core that stands under two core keys,
+// which the wizard never lets share a core: by pair of keys, in ascending
+// core order.
 std::vector<std::string> check_cores_kept_apart(const config::ZelvoRecord& record);
 
 // One warning per address of `nics` (a list, or one text with the addresses

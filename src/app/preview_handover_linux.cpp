@@ -12,12 +12,12 @@ HandoverPreview preview_handover(console::Console& console, const config::ZelvoR
   if (nics == nullptr) {
     preview.warnings.emplace_back("no NICs are selected ('nics' is missing): the hand-over to QXDPDK would fail");
   }
-  // The bridge prints why it could not load the package.
+  // The bridge prints why it could not load the package, as it does for
+  // the application, which stops there.
   const std::unique_ptr<kernelbypass::Package> package =
-      kernelbypass::start_package_bridge(console, kernelbypass::kPackageToolsDir);
+      kernelbypass::start_package_bridge(console, kernelbypass::kPackageToolsDir, kernelbypass::ByteCode::kNotWritten);
   if (!package) {
-    preview.warnings.emplace_back(
-        "QXDPDK cannot be loaded: applying this file would stop before writing norqconfig.xml");
+    preview.application_stops = true;
     return preview;
   }
   if (nics == nullptr) return preview;

@@ -1,11 +1,14 @@
 #include "app/preview_run.h"
 
+#include <sstream>
 #include <system_error>
 
 #include "app/host_facts.h"
 #include "app/preview_handover.h"
+#include "app/preview_output.h"
 #include "app/unified_diff.h"
 #include "apply/norqconfig.h"
+#include "apply/template_edits.h"
 #include "apply/xml_format.h"
 #include "config/config_file.h"
 #include "console/captured_text.h"
@@ -32,22 +35,44 @@ std::optional<std::string> read_today(const std::filesystem::path& path, console
   return std::move(text.value());
 }
 
-// The new norqconfig.xml text; no value when the template is missing (a
-// warning) or cannot be used (an error line, and `trouble` set).
+// The messages of the error lines in `text`, in order; any other line is
+// left out.
+std::vector<std::string> error_messages(std::string_view text) {
+  constexpr std::string_view kPrefix = "ERROR : ";
+  std::vector<std::string> messages;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.starts_with(kPrefix)) messages.emplace_back(line.substr(kPrefix.size()));
+    start = end + 1;
+  }
+  return messages;
+}
+
+// The new norqconfig.xml text, built by the application's own code; no
+// value after the error line that the application would print as well
+// (a template that is missing or cannot be parsed). The edits' own error
+// lines, after which the application goes on, become warnings that name
+// the template and quote what the application would print.
 std::optional<std::string> new_norqconfig(const std::filesystem::path& folder, const config::ZelvoRecord& record,
                                           bool dpdk, bool windows, console::Console& console,
-                                          std::vector<std::string>& warnings, bool& trouble) {
-  const std::filesystem::path template_path = folder / apply::template_name(dpdk);
-  std::error_code ignored;
-  if (!std::filesystem::exists(template_path, ignored)) {
-    warnings.push_back("the template '" + host::utf8_from_path(template_path) +
-                       "' is missing: applying this file would fail");
+                                          std::vector<std::string>& warnings) {
+  std::ostringstream printed;
+  console::Console capture{console.in, printed, false};
+  const std::optional<apply::Node> tree = apply::build_norqconfig(folder, record, dpdk, windows, capture);
+  const std::vector<std::string> errors = error_messages(printed.str());
+  if (!tree) {
+    for (const std::string& message : errors) console::print_error(console, message);
     return std::nullopt;
   }
-  const std::optional<apply::Node> tree = apply::build_norqconfig(folder, record, dpdk, windows, console);
-  if (!tree) {
-    trouble = true;
-    return std::nullopt;
+  const std::string template_path = host::utf8_from_path(folder / apply::template_name(dpdk));
+  for (std::size_t i = 0; i < errors.size();) {
+    std::size_t repeats = 1;
+    while (i + repeats < errors.size() && errors[i + repeats] == errors[i]) ++repeats;
+    warnings.push_back(template_warning(template_path, errors[i], repeats));
+    i += repeats;
   }
   return apply::prettify_xml(*tree, apply::norqconfig_line_ending(windows));
 }
@@ -56,6 +81,17 @@ std::optional<std::string> new_norqconfig(const std::filesystem::path& folder, c
 
 void print_warning(console::Console& console, std::string_view message) {
   console.line(console::yellow_str("WARNING : " + std::string(message), console.colour));
+}
+
+std::string template_warning(std::string_view template_path, std::string_view error, std::size_t repeats) {
+  std::string problem = "does not fit the edits";
+  if (error.starts_with(apply::kMultipleTagsError)) {
+    problem = "has more than one " + std::string(error.substr(apply::kMultipleTagsError.size()));
+  }
+  std::string warning = "the template '" + std::string(template_path) + "' " + problem +
+                        ": applying this file would print \"ERROR : " + std::string(error) + "\"";
+  if (repeats > 1) warning += " " + std::to_string(repeats) + " times";
+  return warning;
 }
 
 std::string for_console(std::string_view text, bool crlf_console) {
@@ -71,17 +107,27 @@ int preview_with(console::Console& console, const PreviewOptions& options, const
 
   const std::filesystem::path folder = on_host.service_folder();
   const std::filesystem::path today_path = folder / apply::kNorqConfigFile;
-  std::vector<std::string> warnings;
-  bool trouble = false;
-  const std::optional<std::string> after =
-      new_norqconfig(folder, *record, dpdk, on_host.windows, console, warnings, trouble);
-  if (trouble) return kPreviewTrouble;
+  if (options.output) {
+    const auto refusal =
+        refused_output(host::path_from_utf8(*options.output), host::path_from_utf8(options.config_file), folder);
+    if (refusal) {
+      console::print_error(console, *refusal);
+      return kPreviewTrouble;
+    }
+  }
+  // The application checks the package before it reads the template, and
+  // stops there when the package cannot be loaded.
+  HandoverPreview handover;
+  if (dpdk) {
+    handover = on_host.handover(*record, *config_dict, folder);
+    if (handover.application_stops) return kPreviewTrouble;
+  }
+  std::vector<std::string> warnings(handover.warnings);
+  const std::optional<std::string> after = new_norqconfig(folder, *record, dpdk, on_host.windows, console, warnings);
+  if (!after) return kPreviewTrouble;
   const std::optional<std::string> before = read_today(today_path, console);
   if (!before) return kPreviewTrouble;
 
-  HandoverPreview handover;
-  if (dpdk) handover = on_host.handover(*record, *config_dict, folder);
-  warnings.insert(warnings.end(), handover.warnings.begin(), handover.warnings.end());
   const HostFacts facts = on_host.facts(warnings);
   const std::vector<std::string> misfits = check_record_on_host(
       *record, facts, virtual_interface_count(*config_dict, dpdk, on_host.windows, handover.other_nics));
@@ -93,27 +139,25 @@ int preview_with(console::Console& console, const PreviewOptions& options, const
   }
 
   const std::string today_label = host::utf8_from_path(today_path);
-  bool changed = true;  // a missing template leaves the outcome unknown
-  if (after) {
-    const std::string diff = unified_diff(*before, *after, today_label, options.output.value_or(today_label));
-    changed = !diff.empty();
-    if (changed) {
-      console.write(for_console(diff, on_host.windows));
-    } else {
-      console.line("No change to " + today_label);
-    }
+  const std::string diff = unified_diff(*before, *after, today_label, options.output.value_or(today_label));
+  const bool changed = !diff.empty();
+  if (changed) {
+    console.write(for_console(diff, on_host.windows));
+  } else {
+    console.line("No change to " + today_label);
   }
   for (const std::string& line : handover.lines) console.line(line);
   for (const std::string& warning : warnings) print_warning(console, warning);
 
-  if (after && options.output) {
+  // Trouble writes nothing.
+  if (options.strict && !warnings.empty()) return kPreviewTrouble;
+  if (options.output) {
     const host::Status written = host::replace_file_atomically(host::path_from_utf8(*options.output), *after);
     if (!written) {
       console::print_error(console, "Could not write '" + *options.output + "': " + host::reason_of(written.error()));
       return kPreviewTrouble;
     }
   }
-  if (options.strict && !warnings.empty()) return kPreviewTrouble;
   return changed ? kPreviewChanged : kPreviewNoChange;
 }
 

@@ -36,15 +36,22 @@ struct PreviewHost {
 // norqconfig.xml that applying it would write and prints the unified diff
 // from today's file (or "No change to {path}"), in DPDK mode what the
 // kernel-bypass hand-over would pass, then one warning line per host check
-// that fails. Writes nothing on the host; only `output`, when given,
-// receives the new text. Returns kPreviewNoChange, kPreviewChanged (also
-// when a missing template leaves the outcome unknown) or kPreviewTrouble:
-// an unreadable or malformed file or template, with the file run's error
-// line, a failed --output, or, with `strict`, any warning.
+// that fails. Writes nothing on the host; only `output`, when given and
+// when nothing went wrong, receives the new text. Returns kPreviewNoChange,
+// kPreviewChanged or kPreviewTrouble: where the application would stop
+// before writing (an unreadable or malformed file, a missing or unparsable
+// template, a package that cannot be loaded), after the line the file run
+// prints; an --output that names the configuration file or a file of the
+// service folder, or that cannot be written; with `strict`, any warning.
 int preview_with(console::Console& console, const PreviewOptions& options, const PreviewHost& on_host);
 
 // The same on this host.
 int preview(console::Console& console, const PreviewOptions& options);
+
+// The warning for an error line that the template edits print `repeats`
+// times in a row and after which the application goes on: it names the
+// template's problem and quotes the line.
+std::string template_warning(std::string_view template_path, std::string_view error, std::size_t repeats);
 
 // A warning line: "WARNING : " and the message, in yellow.
 void print_warning(console::Console& console, std::string_view message);

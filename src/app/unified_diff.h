@@ -9,11 +9,10 @@ namespace zelvo::app {
 // Unchanged lines shown around each change, as `diff -u` shows them.
 inline constexpr std::size_t kDiffContextLines = 3;
 
-// How much searching for a shortest diff may cost, in steps (one step is one
-// line comparison or one diagonal tried). Past it the differing middle of the
-// texts is shown as removed whole and added whole: still a correct diff, only
-// not the shortest.
-inline constexpr std::size_t kDiffWorkLimit = std::size_t{1} << 22;
+// How many rounds the search for a shortest diff may spend on one stretch
+// of the texts before it settles for a near split (see line_changes.h); the
+// bound GNU diff uses for texts of up to some millions of lines.
+inline constexpr std::size_t kDiffCostLimit = 4096;
 
 // The unified diff that turns `before` into `after`, in the format of
 // `diff -u --label before_label --label after_label`: the "---" and "+++"
@@ -22,6 +21,6 @@ inline constexpr std::size_t kDiffWorkLimit = std::size_t{1} << 22;
 // compared whole, a carriage return included; a last line without "\n" is
 // followed by "\ No newline at end of file". Empty when the texts are equal.
 std::string unified_diff(std::string_view before, std::string_view after, std::string_view before_label,
-                         std::string_view after_label, std::size_t work_limit = kDiffWorkLimit);
+                         std::string_view after_label, std::size_t cost_limit = kDiffCostLimit);
 
 }  // namespace zelvo::app

@@ -90,7 +90,7 @@ void remove_values(Node& root, std::string_view path, console::Console& console)
   const std::size_t parent_count = parts.size() - 1;
   const std::vector<Node*> parents = find_all(root, parts, parent_count);
   if (parents.size() > 1) {
-    console::print_error(console, "Multiple tags for " + join_path(parts, parent_count));
+    console::print_error(console, std::string(kMultipleTagsError) + join_path(parts, parent_count));
     return;
   }
   if (parents.empty()) return;

@@ -12,6 +12,9 @@
 
 namespace zelvo::apply {
 
+// The start of the error line that remove_values prints for an ambiguous path.
+inline constexpr std::string_view kMultipleTagsError = "Multiple tags for ";
+
 // Removes every child tagged with the path's last component from the one
 // element that the rest of the path reaches from `root`, each with the text
 // that follows it. When the rest of the path reaches several elements, the

@@ -46,10 +46,12 @@ std::optional<ConfigDict> read_config_file(console::Console& console, const std:
     console::print_error(console, "Config file '" + file_path + "' not found.");
     return std::nullopt;
   }
-  auto bytes = host::read_file(path);
+  auto bytes = host::read_file(path, kConfigFileByteLimit);
   if (!bytes) {
     const host::Error& failure = bytes.error();
-    const std::string reason = failure.code != 0 ? host::describe_error(failure.code) : failure.message;
+    const std::string reason = failure.code == EFBIG ? "larger than the limit of 64 MiB"
+                               : failure.code != 0   ? host::describe_error(failure.code)
+                                                     : failure.message;
     console::print_error(console, "Reading config file '" + file_path + "': " + reason);
     return std::nullopt;
   }

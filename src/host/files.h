@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,11 @@ using WriteBytes = std::function<void(std::string_view)>;
 // and the failure reported.
 Status replace_file_atomically_with(const std::filesystem::path& path, const std::function<void(const WriteBytes&)>& produce);
 
-// The whole content of a file.
-Result<std::string> read_file(const std::filesystem::path& path);
+// The whole content of a file. Past `max_bytes` bytes the read stops with
+// EFBIG, having read at most one byte more: a file that never ends (a
+// device such as /dev/zero) costs no more than the bound.
+Result<std::string> read_file(const std::filesystem::path& path,
+                              std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A new, empty file in the host's temporary folder that only the current
 // user can read and write. It is not removed by this call's owner's

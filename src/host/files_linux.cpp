@@ -20,15 +20,20 @@ std::string temp_root() {
 
 std::string describe_error(int code) { return std::strerror(code); }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return error_for(path.string(), errno);
   std::string contents;
   // Room for a regular file's size up front: a large template is then read
   // into one buffer instead of a chain of doubling copies.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 65536) {
-    contents.reserve(static_cast<std::size_t>(status.st_size));
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size > max_bytes) {
+      ::close(fd);
+      return error_for(path.string(), EFBIG);
+    }
+    if (size > 65536) contents.reserve(size);
   }
   char buffer[65536];
   for (;;) {
@@ -41,6 +46,10 @@ Result<std::string> read_file(const std::filesystem::path& path) {
       return error_for(path.string(), code);
     }
     contents.append(buffer, static_cast<std::size_t>(count));
+    if (contents.size() > max_bytes) {
+      ::close(fd);
+      return error_for(path.string(), EFBIG);
+    }
   }
   ::close(fd);
   return contents;

@@ -42,12 +42,16 @@ Status replace_file_atomically_with(const std::filesystem::path& path,
 
 std::string describe_error(int code) { return std::strerror(code); }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{path.string() + ": cannot open", ENOENT};
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  std::string contents;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (contents.size() > max_bytes) return error_for(path.string(), EFBIG);
+  }
+  return contents;
 }
 
 Result<std::filesystem::path> create_private_temp_file(std::string_view prefix) {

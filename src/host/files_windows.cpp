@@ -63,7 +63,7 @@ std::string describe_error(int code) {
   return std::strerror(code);
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   const std::wstring name = path.wstring();
   FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -77,12 +77,19 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return windows_error(to_utf8(name), code);
   }
   std::string contents;
+  // A file on disk is refused by its size before it is read.
+  LARGE_INTEGER size{};
+  if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size)) {
+    if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) return error_for(to_utf8(name), EFBIG);
+    contents.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buffer[65536];
   DWORD count = 0;
   for (;;) {
     if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return windows_error(to_utf8(name), GetLastError());
     if (count == 0) break;
     contents.append(buffer, count);
+    if (contents.size() > max_bytes) return error_for(to_utf8(name), EFBIG);
   }
   return contents;
 }

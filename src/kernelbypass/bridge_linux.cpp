@@ -19,15 +19,13 @@ constexpr const char* kNotInstalled = "QXDPDK is not installed correctly on your
 // the PYTHON* variables can change which modules load; the driver itself puts
 // the tools folder, and PYTHONPATH's absolute folders, on the search path.
 // -u keeps the package's output in step with ours on the shared console.
-std::vector<std::string> driver_command(const std::filesystem::path& tools_dir) {
-  return {"python3",
-          "-I",
-          "-u",
-          "-c",
-          std::string(kPackageDriverSource),
-          tools_dir.string(),
-          std::to_string(Coprocess::kRequestFd),
-          std::to_string(Coprocess::kReplyFd)};
+// -I also ignores PYTHONDONTWRITEBYTECODE, so only -B keeps byte code out.
+std::vector<std::string> driver_command(const std::filesystem::path& tools_dir, ByteCode byte_code) {
+  std::vector<std::string> command{"python3", "-I", "-u"};
+  if (byte_code == ByteCode::kNotWritten) command.emplace_back("-B");
+  command.insert(command.end(), {"-c", std::string(kPackageDriverSource), tools_dir.string(),
+                                 std::to_string(Coprocess::kRequestFd), std::to_string(Coprocess::kReplyFd)});
+  return command;
 }
 
 // Reads the driver's load report; true when all modules loaded.
@@ -63,14 +61,15 @@ bool loaded(console::Console& console, Coprocess& coprocess) {
 
 }  // namespace
 
-std::unique_ptr<Package> start_package_bridge(console::Console& console, const std::filesystem::path& tools_dir) {
+std::unique_ptr<Package> start_package_bridge(console::Console& console, const std::filesystem::path& tools_dir,
+                                              ByteCode byte_code) {
   const auto python = host::find_program("python3");
   if (!python) {
     console.line(kNotInstalled);
     return nullptr;
   }
   console.flush();
-  auto started = Coprocess::start(*python, driver_command(tools_dir));
+  auto started = Coprocess::start(*python, driver_command(tools_dir, byte_code));
   if (!started) {
     console::print_error(console, "Could not start python3 for the QXDPDK package: " + started.error().message);
     return nullptr;

@@ -2,6 +2,9 @@
 templates, and answers the wizard cannot use. Each gives one error line and
 the right status; the previous files stay as they were."""
 
+import os
+import threading
+
 import pytest
 
 import fault_host as fh
@@ -73,27 +76,68 @@ def test_configuration_reader_refuses_with_one_error_line(sandbox, case, content
                           result.returncode, "yes", note)
 
 
-def test_hundred_megabyte_file_is_read_to_its_malformed_last_line(sandbox):
+def test_sixty_megabyte_file_is_read_to_its_malformed_last_line(sandbox):
     fh.socket_host(sandbox)
     path = sandbox.work / "in.cfg"
     line = "k{} = " + "x" * 90 + "\n"
-    count = 1_050_000
+    count = 620_000
     try:
         with open(path, "w") as out:
             out.write(HEAD)
             for index in range(count):
                 out.write(line.format(index))
             out.write("garbage\n")
-        assert path.stat().st_size > 100_000_000
+        assert 60_000_000 < path.stat().st_size < 64 << 20
         result = sandbox.zelvo("-c", "in.cfg", timeout=300)
     finally:
         path.unlink()
     expected = parsing(f"Source contains parsing errors: 'in.cfg'\n\t[line {count + 3}]: 'garbage\\n'")
     assert (result.stdout, result.stderr, result.returncode) == (expected, b"", 1)
     assert fh.previous_intact(sandbox)
-    hardening_rows.record(GROUP, "Configuration file of 100 MB (1,050,000 keys), malformed last line",
+    hardening_rows.record(GROUP, "Configuration file of 60 MB (620,000 keys), malformed last line",
                           hardening_rows.first_line(result.stdout), result.returncode, "yes",
                           "the whole file is read; the file is generated in the test folder and deleted")
+
+
+@pytest.mark.parametrize("case, name", [
+    ("an endless device", "/dev/zero"),
+    ("a sparse file of 64 MiB and one byte", "in.cfg"),
+])
+def test_a_file_past_64_mib_is_refused_with_one_error_line(sandbox, case, name):
+    fh.socket_host(sandbox)
+    if name == "in.cfg":
+        with open(sandbox.work / name, "wb") as out:
+            out.write(HEAD.encode())
+            out.truncate((64 << 20) + 1)
+    result = sandbox.zelvo("-c", name, timeout=120)
+    expected = error(f"Reading config file '{name}': larger than the limit of 64 MiB")
+    assert (result.stdout, result.stderr, result.returncode) == (expected, b"", 1)
+    assert fh.previous_intact(sandbox)
+    hardening_rows.record(GROUP, f"Configuration file past 64 MiB: {case} ({name})",
+                          hardening_rows.first_line(result.stdout), result.returncode, "yes",
+                          "reading stops one byte past the limit")
+
+
+def test_a_pipe_below_the_limit_is_read(sandbox):
+    """A FIFO and the standard input hold no size to check before reading."""
+    fh.socket_host(sandbox)
+    record = HEAD + "forbidden_cores = [3]\nuse_ptp = False\n"
+    result = sandbox.zelvo("-c", "/dev/stdin", input=record.encode())
+    assert (result.stderr, result.returncode) == (b"", 0), result.stdout
+    assert result.stdout.endswith(b"ZELVO configured successfully\n")
+    assert (sandbox.norq / "norqconfig.xml").read_bytes() == socket_output()
+    fifo = sandbox.work / "fifo.cfg"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: fifo.write_text(record.replace("[3]", "[3, 5]")))
+    writer.start()
+    try:
+        result = sandbox.zelvo("-c", "fifo.cfg")
+    finally:
+        if writer.is_alive():  # the program never opened the FIFO: let the writer go
+            os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
+        writer.join(timeout=60)
+    assert (result.stderr, result.returncode) == (b"", 0), result.stdout
+    assert b"<ForbiddenCore>5</ForbiddenCore>" in (sandbox.norq / "norqconfig.xml").read_bytes()
 
 
 def socket_output(ptp_nic=None, queue_depth_tx=None):

@@ -1,7 +1,8 @@
 """The preview's unified diff (through the text_diff tool) against GNU diff
 and patch on generated pairs of texts: patch must turn the first text into
 the second with it, it must be as short as `diff --minimal`'s, and where only
-one alignment of the lines is shortest, its bytes must be GNU diff's."""
+one alignment of the lines is shortest, its bytes must be GNU diff's; a
+large repetitive text with scattered edits keeps a diff near the shortest."""
 
 import os
 import random
@@ -53,6 +54,29 @@ def generated_pair(seed, distinct=False):
         return body[:-1] if body and rng.random() < 0.3 else body
 
     return text(before).encode(), text(after).encode()
+
+
+def repetitive_pair(seed, count=500_000, changes=100):
+    """About 20 bytes a line over 16 distinct lines (10 MB for the default
+    count), and the same text with `changes` scattered edits: a line
+    replaced, removed or put in, always by one of the same 16 lines, so no
+    line is unique and only the search can align the texts. Yields both
+    texts and an upper bound of a shortest diff's changed lines."""
+    rng = random.Random(seed)
+    line = [f"    <Item>{n:02d}</Item>\n" for n in range(16)]
+    before = [line[n % 16] for n in range(count)]
+    after = list(before)
+    bound = 0
+    for at in sorted(rng.sample(range(count), changes), reverse=True):
+        action = rng.choice(["replace", "remove", "insert"])
+        if action == "remove":
+            del after[at]
+        elif action == "insert":
+            after.insert(at, rng.choice(line))
+        else:
+            after[at] = rng.choice([other for other in line if other != after[at]])
+        bound += 2 if action == "replace" else 1
+    return "".join(before).encode(), "".join(after).encode(), bound
 
 
 def changed_lines(diff):
@@ -109,3 +133,22 @@ def test_a_search_cut_short_still_gives_a_correct_diff(tool, tmp_path, limit):
         before, after = generated_pair(seed)
         failure = check_pair(tool, tmp_path, before, after, limit=limit)
         assert failure is None, f"seed {seed}, limit {limit}: {failure}"
+
+
+def test_scattered_changes_in_a_large_repetitive_text_give_a_short_diff(tool, tmp_path):
+    """10 MB of 500,000 lines that repeat every 16 lines, with 100 edits: a
+    search that gave up would remove and re-add the whole text."""
+    before, after, bound = repetitive_pair(seed=25)
+    old, new = tmp_path / "old.txt", tmp_path / "new.txt"
+    old.write_bytes(before)
+    new.write_bytes(after)
+    ours = subprocess.run([str(tool), "old.txt", "new.txt"], cwd=tmp_path, capture_output=True, timeout=300)
+    assert ours.returncode == 1, ours.stderr
+    gnu = subprocess.run(["diff", "-u", "old.txt", "new.txt"], cwd=tmp_path, capture_output=True)
+    assert changed_lines(ours.stdout) <= bound
+    assert changed_lines(ours.stdout) <= 3 * changed_lines(gnu.stdout)
+    assert len(ours.stdout) <= 3 * len(gnu.stdout)
+    patched = tmp_path / "patched.txt"
+    subprocess.run(["patch", "-s", "-o", str(patched), str(old)], input=ours.stdout, cwd=tmp_path, check=True,
+                   capture_output=True)
+    assert patched.read_bytes() == after

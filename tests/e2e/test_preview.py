@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 from pathlib import Path
 
 import pytest
@@ -48,11 +49,14 @@ def host(sandbox):
 
 def preview(sandbox, text, *args, name="preview.cfg"):
     """Runs the preview on a file of `text` and checks that the service
-    folder and the temporary folder are left as they were."""
+    folder, the package's folder (when installed), the record and the
+    temporary folder are left as they were."""
     (sandbox.work / name).write_text(text)
-    before = folder_state(sandbox.norq)
+    folders = [sandbox.norq] + ([sandbox.tools] if sandbox.tools is not None else [])
+    before = [folder_state(folder) for folder in folders]
     result = sandbox.preview(*args, name)
-    assert folder_state(sandbox.norq) == before, "the preview changed the service folder"
+    assert [folder_state(folder) for folder in folders] == before, "the preview changed the service or package folder"
+    assert (sandbox.work / name).read_text() == text
     assert list(sandbox.tmp.iterdir()) == []
     return result
 
@@ -96,9 +100,10 @@ def test_the_diff_turns_todays_file_into_the_applied_one(host):
     ("forbidden_cores = [2, 64]", "core 64 in forbidden_cores is not a logical CPU of this host (0 to 7)"),
     ("forbidden_cores = [3]\nconductor_cores = [3]",
      "core 3 is in both conductor_cores and forbidden_cores, which the wizard keeps apart"),
+    ("forbidden_cores = [2, 2]", "core 2 is in forbidden_cores more than once, which the wizard never writes"),
     ("nics = ['0000:3b:00.0', '0000:99:00.0']", "'0000:99:00.0' in nics is not a PCI device of this host"),
     ("use_ptp = True\nptp_domain = 0\nptp_nic = eth9", "'eth9' in ptp_nic is not a network interface of this host"),
-], ids=["cpu", "two keys", "pci", "interface"])
+], ids=["cpu", "two keys", "one key twice", "pci", "interface"])
 def test_each_misfit_is_one_warning_and_strict_makes_it_trouble(host, extra, message):
     host.pci({"0000:3b:00.0": ["eth0"]})
     record = "[zelvo_config]\ndpdk_mode = False\n" + extra + "\n"
@@ -142,13 +147,63 @@ def test_a_template_that_does_not_parse_is_trouble(host):
     assert host.zelvo("-c", "applied.cfg").stdout == result.stdout
 
 
-def test_a_missing_template_is_a_warning(host):
+def test_a_missing_template_stops_as_the_application_would(host):
     (host.norq / "norqconfig_socket.xml").unlink()
-    expected = warning("the template '/usr/share/nostrel/norq/norqconfig_socket.xml' is missing: "
-                       "applying this file would fail")
+    result = preview(host, SOCKET_RECORD, "--output", str(host.root / "new.xml"))
+    assert (result.stdout, result.returncode) == (
+        b"\x1b[31mERROR : Could not read template '/usr/share/nostrel/norq/norqconfig_socket.xml': "
+        b"No such file or directory\x1b[0m\n", 2)
+    assert not (host.root / "new.xml").exists()
+    (host.work / "applied.cfg").write_text(SOCKET_RECORD)
+    assert host.zelvo("-c", "applied.cfg").stdout == result.stdout
+
+
+def test_the_edits_error_lines_become_warnings(host):
+    """A template with two Core elements: the application prints an error
+    line for each value it cannot replace there, and goes on."""
+    template = (sb.FIXTURES / "norq" / "norqconfig_socket.xml").read_text()
+    (host.norq / "norqconfig_socket.xml").write_text(template.replace("</Norq>", "   <Core/>\n</Norq>"))
     result = preview(host, SOCKET_RECORD)
-    assert (result.stdout, result.returncode) == (expected, 1)
-    assert preview(host, SOCKET_RECORD, "--strict").returncode == 2
+    (host.work / "applied.cfg").write_text(SOCKET_RECORD)
+    applied = host.zelvo("-c", "applied.cfg").stdout.splitlines(keepends=True)
+    errors = [line for line in applied if line.startswith(b"\x1b[31mERROR : ")]
+    assert errors and set(errors) == {b"\x1b[31mERROR : Multiple tags for ./Core\x1b[0m\n"}
+    assert b"ERROR" not in result.stdout.replace(b'"ERROR : Multiple', b"")
+    assert result.stdout.endswith(warning(
+        "the template '/usr/share/nostrel/norq/norqconfig_socket.xml' has more than one ./Core: applying this "
+        f'file would print "ERROR : Multiple tags for ./Core" {len(errors)} times'))
+    assert result.returncode == 1
+
+
+@pytest.mark.parametrize("case, name", [
+    ("an endless device", "/dev/zero"),
+    ("a sparse file past 64 MiB", "huge.cfg"),
+])
+def test_a_file_past_64_mib_is_the_file_runs_error_line(host, case, name):
+    if name == "huge.cfg":
+        with open(host.work / name, "wb") as out:
+            out.write(SOCKET_RECORD.encode())
+            out.truncate((64 << 20) + 1)
+    before = folder_state(host.norq)
+    result = host.preview(name)
+    assert (result.stdout, result.stderr, result.returncode) == (
+        f"\x1b[31mERROR : Reading config file '{name}': larger than the limit of 64 MiB\x1b[0m\n".encode(), b"", 2)
+    assert host.zelvo("-c", name).stdout == result.stdout
+    assert folder_state(host.norq) == before
+
+
+def test_a_fifo_below_the_limit_is_read(host):
+    fifo = host.work / "fifo.cfg"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: fifo.write_text(SOCKET_RECORD))
+    writer.start()
+    try:
+        result = host.preview("fifo.cfg")
+    finally:
+        if writer.is_alive():  # the preview never opened the FIFO: let the writer go
+            os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
+        writer.join(timeout=60)
+    assert (result.stdout, result.stderr, result.returncode) == (f"No change to {TODAY}\n".encode(), b"", 0)
 
 
 def test_output_receives_what_the_application_writes(host):
@@ -159,6 +214,35 @@ def test_output_receives_what_the_application_writes(host):
     (host.work / "applied.cfg").write_text(changed)
     assert host.zelvo("-c", "applied.cfg").returncode == 0
     assert (host.root / "new.xml").read_bytes() == (host.norq / "norqconfig.xml").read_bytes()
+
+
+def test_an_output_naming_the_record_or_the_service_folder_is_refused(host):
+    host.pci({})
+    (host.work / "good.cfg").write_text(SOCKET_RECORD.replace("[3, 5]", "[1, 2]"))
+    folder = "--output may not name a file of the service folder '/usr/share/nostrel/norq': "
+    rows = [
+        ("good.cfg", "--output may not name the configuration file: 'good.cfg'"),
+        (TODAY, folder + f"'{TODAY}'"),
+        ("/usr/share/nostrel/norq/norqconfig_socket.xml", folder + "'/usr/share/nostrel/norq/norqconfig_socket.xml'"),
+        ("/usr/share/nostrel/norq/new.xml", folder + "'/usr/share/nostrel/norq/new.xml'"),
+    ]
+    record = (host.work / "good.cfg").read_bytes()
+    for output, message in rows:
+        before = folder_state(host.norq)
+        result = host.preview("--output", output, "good.cfg")
+        assert (result.stdout, result.stderr, result.returncode) == (
+            b"\x1b[31mERROR : " + message.encode() + b"\x1b[0m\n", b"", 2), output
+        assert folder_state(host.norq) == before
+        assert (host.work / "good.cfg").read_bytes() == record
+    assert (host.norq / "norqconfig.xml").read_bytes() == SOCKET_OUTPUT.encode()
+
+
+def test_strict_trouble_writes_no_output(host):
+    result = preview(host, SOCKET_RECORD.replace("[3, 5]", "[3, 64]"), "--strict", "--output",
+                     str(host.root / "new.xml"))
+    assert result.returncode == 2
+    assert result.stdout.endswith(warning("core 64 in forbidden_cores is not a logical CPU of this host (0 to 7)"))
+    assert not (host.root / "new.xml").exists()
 
 
 def test_an_unwritable_output_is_trouble(host):
@@ -227,6 +311,8 @@ def test_dpdk_mode_shows_the_hand_over_and_hands_nothing_over(sandbox):
     assert b"+      <KernelNetworkMode>DPDK</KernelNetworkMode>\n" in diff.splitlines(keepends=True)
     assert not (sandbox.norq / "norqconfig.xml").exists()
 
+    # Loading the package wrote no byte code beside its modules.
+    assert list(sandbox.tools.rglob("__pycache__")) == []
     calls = [entry["call"] for entry in package_log(sandbox) if entry["event"] == "call"]
     assert calls == ["get_nic_list", "get_numa_entries"]
     assert package_calls(sandbox, "save_config") == []
@@ -243,17 +329,15 @@ def test_dpdk_mode_shows_the_hand_over_and_hands_nothing_over(sandbox):
     assert sandbox.calls_of("qxconfig_apply.py") == []
 
 
-def test_dpdk_mode_without_the_package_warns_that_applying_would_stop(sandbox):
+def test_dpdk_mode_without_the_package_stops_as_the_application_would(sandbox):
     sandbox.cpus(sockets=1, cores=4, threads=2)
     sandbox.pci({"0000:5e:00.0": [], "0000:3b:00.0": [], "0000:99:00.0": []})
     shutil.copy(sb.FIXTURES / "norq" / "norqconfig_dpdk.xml", sandbox.norq)
-    # Without the package the NICs' kinds are unknown, so each of the three
-    # may get a virtual interface: veth0 to veth2 pass, veth3 does not.
-    result = preview(sandbox, DPDK_RECORD.replace("ptp_nic = veth0", "ptp_nic = veth3"), "--strict")
-    assert result.returncode == 2
-    lines = result.stdout.splitlines(keepends=True)
-    assert lines[0] == b"QXDPDK is not installed correctly on your system\n"
-    assert lines[-2:] == [
-        warning("QXDPDK cannot be loaded: applying this file would stop before writing norqconfig.xml"),
-        warning("'veth3' in ptp_nic is not a network interface of this host"),
-    ]
+    result = preview(sandbox, DPDK_RECORD, "--output", str(sandbox.root / "new.xml"))
+    assert (result.stdout, result.stderr, result.returncode) == (
+        b"QXDPDK is not installed correctly on your system\n", b"", 2)
+    assert not (sandbox.root / "new.xml").exists()
+    (sandbox.work / "applied.cfg").write_text(DPDK_RECORD)
+    applied = sandbox.zelvo("-c", "applied.cfg")
+    assert (applied.stdout, applied.returncode) == (result.stdout, 1)
+    assert not (sandbox.norq / "norqconfig.xml").exists()

@@ -1,9 +1,9 @@
 // Developer tool: the unified diff between two files, as zelvo_preview
 // prints it, for comparing with GNU diff and patch.
 //
-//   text_diff BEFORE AFTER [WORK_LIMIT]
+//   text_diff BEFORE AFTER [COST_LIMIT]
 //
-// The labels are the two paths. WORK_LIMIT bounds the search for a shortest
+// The labels are the two paths. COST_LIMIT bounds the search for a shortest
 // diff (see unified_diff.h). Exits 0 when the files are equal, 1 otherwise.
 
 #include <iostream>
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
-    std::cerr << "usage: text_diff BEFORE AFTER [WORK_LIMIT]\n";
+    std::cerr << "usage: text_diff BEFORE AFTER [COST_LIMIT]\n";
     return 2;
   }
   const auto before = zelvo::host::read_file(argv[1]);
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::cerr << "text_diff: " << (before ? after.error().message : before.error().message) << '\n';
     return 2;
   }
-  const std::size_t limit = argc == 4 ? std::stoul(argv[3]) : zelvo::app::kDiffWorkLimit;
+  const std::size_t limit = argc == 4 ? std::stoul(argv[3]) : zelvo::app::kDiffCostLimit;
   const std::string diff = zelvo::app::unified_diff(before.value(), after.value(), argv[1], argv[2], limit);
   std::cout << diff;
   return diff.empty() ? 0 : 1;

@@ -47,14 +47,18 @@ TEST(CheckCoresKeptApart, NamesEachCoreOnceForEachPairOfKeys) {
   const auto dict = record(
       "conductor_cores = [2, 3, 3]\nvirtual_interface_polling_core = [3]\nmain_core = [4]\nforbidden_cores = [3, 4]\n");
   EXPECT_THAT(check_cores_kept_apart(zelvo(dict)),
-              ElementsAre("core 3 is in both conductor_cores and virtual_interface_polling_core, which the wizard keeps apart",
+              ElementsAre("core 3 is in conductor_cores more than once, which the wizard never writes",
+                          "core 3 is in both conductor_cores and virtual_interface_polling_core, which the wizard keeps apart",
                           "core 3 is in both conductor_cores and forbidden_cores, which the wizard keeps apart",
                           "core 3 is in both virtual_interface_polling_core and forbidden_cores, which the wizard keeps apart",
                           "core 4 is in both main_core and forbidden_cores, which the wizard keeps apart"));
 }
 
-TEST(CheckCoresKeptApart, RepeatsWithinOneKeyAreNoMisfit) {
-  EXPECT_THAT(check_cores_kept_apart(zelvo(record("conductor_cores = [2, 2]\nforbidden_cores = [1]\n"))), IsEmpty());
+TEST(CheckCoresKeptApart, ACoreRepeatedWithinOneKeyIsNamedOnce) {
+  EXPECT_THAT(check_cores_kept_apart(zelvo(record("conductor_cores = [2, 2, 2]\nforbidden_cores = [5, 1, 5]\n"))),
+              ElementsAre("core 2 is in conductor_cores more than once, which the wizard never writes",
+                          "core 5 is in forbidden_cores more than once, which the wizard never writes"));
+  EXPECT_THAT(check_cores_kept_apart(zelvo(record("conductor_cores = [2, 3]\nforbidden_cores = [1]\n"))), IsEmpty());
 }
 
 TEST(CheckNicsOnHost, AListOrACommaSeparatedText) {

@@ -119,17 +119,82 @@ TEST_F(PreviewRunTest, AnOutputThatCannotBeWrittenIsTrouble) {
                                   "': No such file or directory\n"));
 }
 
-TEST_F(PreviewRunTest, AMissingTemplateIsAWarningWithoutADiff) {
+TEST_F(PreviewRunTest, AMissingTemplateIsTheApplicationsErrorLineAndWritesNothing) {
   std::filesystem::remove(norq() / "norqconfig_socket.xml");
   const std::filesystem::path output = folder() / "new.xml";
-  const std::string expected =
-      "WARNING : the template '" + (norq() / "norqconfig_socket.xml").string() + "' is missing: applying this file would fail\n";
-  EXPECT_EQ(run(writing_to(output.string())), kPreviewChanged);
-  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(run(writing_to(output.string())), kPreviewTrouble);
+  EXPECT_EQ(out.str(), "ERROR : Could not read template '" + (norq() / "norqconfig_socket.xml").string() +
+                           "': No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(output));
-  out.str("");
-  EXPECT_EQ(run(strict()), kPreviewTrouble);
-  EXPECT_EQ(out.str(), expected);
+}
+
+TEST_F(PreviewRunTest, StrictTroubleWritesNothing) {
+  facts.logical_cpus = std::vector<int>{0, 1, 2};
+  PreviewOptions options = writing_to((folder() / "new.xml").string());
+  options.strict = true;
+  EXPECT_EQ(run(options), kPreviewTrouble);
+  EXPECT_TRUE(out.str().ends_with("WARNING : core 3 in forbidden_cores is not a logical CPU of this host (0 to 2)\n"));
+  EXPECT_FALSE(std::filesystem::exists(folder() / "new.xml"));
+  options.strict = false;
+  EXPECT_EQ(run(options), kPreviewChanged);
+  EXPECT_EQ(read(folder() / "new.xml"), kApplied);
+}
+
+TEST_F(PreviewRunTest, ThePackageStoppingTheApplicationIsTroubleWithoutADiff) {
+  write(folder() / "record.cfg", "[zelvo_config]\ndpdk_mode = True\nnics = ['a']\nuse_ptp = False\n");
+  handover.application_stops = true;
+  EXPECT_EQ(run(writing_to((folder() / "new.xml").string())), kPreviewTrouble);
+  EXPECT_EQ(out.str(), "");  // the host printed what the application would print
+  EXPECT_FALSE(std::filesystem::exists(folder() / "new.xml"));
+}
+
+TEST_F(PreviewRunTest, TheEditsErrorLinesBecomeWarningsNamingTheTemplate) {
+  write(norq() / "norqconfig_socket.xml",
+        "<Norq>\n<Core><KernelNetworkMode>Socket</KernelNetworkMode></Core>\n<Core/>\n</Norq>\n");
+  EXPECT_EQ(run(), kPreviewChanged);
+  const std::string printed = out.str();
+  EXPECT_FALSE(printed.starts_with("ERROR") || printed.find("\nERROR") != std::string::npos) << printed;
+  EXPECT_TRUE(printed.ends_with("WARNING : the template '" + (norq() / "norqconfig_socket.xml").string() +
+                                "' has more than one ./Core: applying this file would print "
+                                "\"ERROR : Multiple tags for ./Core\" 3 times\n"))
+      << printed;
+}
+
+TEST(TemplateWarning, QuotesTheLineAndCountsItsRepeats) {
+  EXPECT_EQ(template_warning("t.xml", "Multiple tags for ./Ptp", 1),
+            "the template 't.xml' has more than one ./Ptp: applying this file would print "
+            "\"ERROR : Multiple tags for ./Ptp\"");
+  EXPECT_EQ(template_warning("t.xml", "something else", 2),
+            "the template 't.xml' does not fit the edits: applying this file would print "
+            "\"ERROR : something else\" 2 times");
+}
+
+// An --output that names the record or a file of the service folder is
+// refused before anything is shown, and nothing is written anywhere (the
+// cases of the refusal itself are in preview_output_test.cpp).
+TEST_F(PreviewRunTest, AnOutputNamingTheRecordOrTheServiceFolderIsRefused) {
+  write(today_path(), "today");
+  const std::string record = (folder() / "record.cfg").string();
+  const std::string record_text = read(record);
+  const std::string in_folder = "--output may not name a file of the service folder '" + norq().string() + "': '";
+  const struct {
+    std::string output;
+    std::string error;
+  } rows[] = {
+      {record, "--output may not name the configuration file: '" + record + "'"},
+      {today_path(), in_folder + today_path() + "'"},
+      {(norq() / "norqconfig_socket.xml").string(), in_folder + (norq() / "norqconfig_socket.xml").string() + "'"},
+      {(norq() / "new.xml").string(), in_folder + (norq() / "new.xml").string() + "'"},
+  };
+  for (const auto& row : rows) {
+    out.str("");
+    EXPECT_EQ(run(writing_to(row.output)), kPreviewTrouble) << row.output;
+    EXPECT_EQ(out.str(), "ERROR : " + row.error + "\n");
+  }
+  EXPECT_EQ(read(record), record_text);
+  EXPECT_EQ(read(today_path()), "today");
+  EXPECT_EQ(read(norq() / "norqconfig_socket.xml"), kTemplate);
+  EXPECT_FALSE(std::filesystem::exists(norq() / "new.xml"));
 }
 
 TEST_F(PreviewRunTest, TroubleStopsBeforeAnythingIsShown) {

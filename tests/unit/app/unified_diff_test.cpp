@@ -59,30 +59,78 @@ TEST(UnifiedDiff, LabelsNameBothTexts) {
             "--- /usr/share/nostrel/norq/norqconfig.xml\n+++ new.xml\n@@ -1 +1 @@\n-a\n+b\n");
 }
 
-TEST(UnifiedDiff, ASearchPastItsLimitReplacesTheDifferingMiddleWhole) {
-  const std::string before = "head\n" + lines(1, 6) + "tail\n";
-  const std::string after = "head\n1\nX\n3\n4\nY\n6\ntail\n";
-  // The common first and last lines cost nothing; the middle's search does.
-  EXPECT_EQ(unified_diff(before, after, "old", "new", 1),
-            "--- old\n+++ new\n@@ -1,8 +1,8 @@\n head\n 1\n-2\n-3\n-4\n-5\n+X\n+3\n+4\n+Y\n 6\n tail\n");
-  EXPECT_EQ(unified_diff(before, after, "old", "new"),
-            "--- old\n+++ new\n@@ -1,8 +1,8 @@\n head\n 1\n-2\n+X\n 3\n 4\n-5\n+Y\n 6\n tail\n");
+// The number of "-" and "+" lines of a diff, its label lines aside.
+std::size_t changed_lines(const std::string& diff) {
+  std::size_t count = 0;
+  for (std::size_t at = diff.find('\n'); at != std::string::npos; at = diff.find('\n', at + 1)) {
+    if (at + 1 < diff.size() && (diff[at + 1] == '-' || diff[at + 1] == '+') &&
+        diff.compare(at + 1, 4, "+++ ") != 0) {
+      ++count;
+    }
+  }
+  return count;
 }
 
-TEST(UnifiedDiff, ManyChangesInALargeTextAreNotSearchedForLong) {
-  // Every third line changes: a shortest diff would take about
-  // 400,000 x 133,000 steps, so the middle is replaced whole instead.
+TEST(UnifiedDiff, ASearchPastItsLimitSplitsNearTheShortestPath) {
+  const std::string before = "head\n" + lines(1, 6) + "tail\n";
+  const std::string after = "head\n1\nX\n3\n4\nY\n6\ntail\n";
+  const std::string shortest = "--- old\n+++ new\n@@ -1,8 +1,8 @@\n head\n 1\n-2\n+X\n 3\n 4\n-5\n+Y\n 6\n tail\n";
+  EXPECT_EQ(unified_diff(before, after, "old", "new"), shortest);
+  // Lines found in one text only are never searched, so even one round per
+  // stretch keeps every common line here.
+  EXPECT_EQ(unified_diff(before, after, "old", "new", 1), shortest);
+}
+
+TEST(UnifiedDiff, LinesOfOneTextOnlyAreChangesWithoutASearch) {
+  // Every third line changes: the changed lines occur in one text only, so
+  // the diff is the shortest whatever the search may cost.
   std::string before;
   std::string after;
   for (int n = 0; n < 200000; ++n) {
     before += "line " + std::to_string(n) + "\n";
     after += "line " + std::to_string(n % 3 == 0 ? -n : n) + "\n";
   }
-  const std::string diff = unified_diff(before, after, "old", "new");
-  EXPECT_TRUE(diff.starts_with("--- old\n+++ new\n@@ -1,200000 +1,200000 @@\n line 0\n line 1\n line 2\n-line 3\n"));
-  std::size_t removed = 0;
-  for (std::size_t at = diff.find("\n-"); at != std::string::npos; at = diff.find("\n-", at + 1)) ++removed;
-  EXPECT_EQ(removed, 199996u);  // lines 3 to 199998
+  const std::string diff = unified_diff(before, after, "old", "new", 1);
+  EXPECT_TRUE(diff.starts_with("--- old\n+++ new\n@@ -1,200000 +1,200000 @@\n line 0\n line 1\n line 2\n-line 3\n+line -3\n"));
+  EXPECT_EQ(changed_lines(diff), 2u * 66666);  // lines 3, 6, ..., 199998 on both sides
+}
+
+// Repetitive lines (a period of `period`) with `changes` edits scattered
+// over them, half of them lines removed and half lines put in, all taken
+// from the same few lines: no line is unique, so only the search can align
+// the texts. Yields both texts and the number of lines the edits changed.
+struct RepetitivePair {
+  std::string before;
+  std::string after;
+  std::size_t edited = 0;
+};
+
+RepetitivePair repetitive_pair(int count, int period, int changes) {
+  RepetitivePair pair;
+  const int spacing = count / changes;
+  for (int n = 0; n < count; ++n) {
+    const std::string line = "      <Item>" + std::to_string(n % period) + "</Item>\n";
+    pair.before += line;
+    if (n % spacing == spacing / 2) {
+      ++pair.edited;
+      if ((n / spacing) % 2 == 0) continue;  // removed
+      pair.after += "      <Item>" + std::to_string((n * 7) % period) + "</Item>\n";  // put in
+    }
+    pair.after += line;
+  }
+  return pair;
+}
+
+TEST(UnifiedDiff, ScatteredChangesInRepetitiveLinesGiveAShortDiff) {
+  const RepetitivePair pair = repetitive_pair(100000, 4, 40);
+  const std::string diff = unified_diff(pair.before, pair.after, "old", "new");
+  EXPECT_GT(changed_lines(diff), 0u);
+  EXPECT_LE(changed_lines(diff), pair.edited);
+  // Every hunk is small: context around one change each.
+  std::size_t hunks = 0;
+  for (std::size_t at = diff.find("\n@@ "); at != std::string::npos; at = diff.find("\n@@ ", at + 1)) ++hunks;
+  EXPECT_GE(hunks, 20u);
+  EXPECT_LE(diff.size(), 40 * 400u);
 }
 
 }  // namespace

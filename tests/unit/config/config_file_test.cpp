@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "console/byte_source.h"
 #include "host/files.h"
@@ -90,6 +91,22 @@ TEST_F(ConfigFileTest, DirectoryCannotBeRead) {
   fs::create_directory("folder.cfg");
   EXPECT_FALSE(read_config_file(console_, "folder.cfg"));
   EXPECT_EQ(output_.str(), "ERROR : Reading config file 'folder.cfg': Is a directory\n");
+}
+
+TEST_F(ConfigFileTest, AFilePastTheLimitIsOneErrorLine) {
+  // A sparse file is refused by its size, a device that never ends by what
+  // was read: neither is held in memory whole.
+  {
+    std::ofstream("huge.cfg", std::ios::binary) << "[s]\n";
+  }
+  fs::resize_file("huge.cfg", kConfigFileByteLimit + 1);
+  std::vector<std::string> names{"huge.cfg"};
+  if (fs::is_character_file("/dev/zero")) names.emplace_back("/dev/zero");
+  for (const std::string& name : names) {
+    output_.str("");
+    EXPECT_FALSE(read_config_file(console_, name));
+    EXPECT_EQ(output_.str(), "ERROR : Reading config file '" + name + "': larger than the limit of 64 MiB\n");
+  }
 }
 
 TEST_F(ConfigFileTest, InvalidUtf8IsReportedWithItsLine) {

@@ -20,6 +20,39 @@
 namespace zelvo::host {
 namespace {
 
+class ReadFileBound : public TempFolderTest {};
+
+TEST_F(ReadFileBound, StopsOneBytePastTheBoundWhateverIsAtThePath) {
+  const std::string exact(70000, 'x');  // more than one read of 65,536 bytes
+  ASSERT_TRUE(replace_file_atomically(folder() / "exact", exact));
+  EXPECT_EQ(read_file(folder() / "exact", exact.size()).value(), exact);
+  const Result<std::string> over = read_file(folder() / "exact", exact.size() - 1);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().code, EFBIG);
+
+  // A device that never ends, and a FIFO whose writer stays below the bound.
+  const Result<std::string> zeros = read_file("/dev/zero", 100000);
+  ASSERT_FALSE(zeros.ok());
+  EXPECT_EQ(zeros.error().code, EFBIG);
+  const std::filesystem::path fifo = folder() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string text(100000, 'y');
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t count = ::write(fd, text.data() + at, text.size() - at);
+      if (count <= 0) break;
+      at += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+  });
+  const Result<std::string> piped = read_file(fifo, 100000);
+  writer.join();
+  ASSERT_TRUE(piped.ok()) << piped.error().message;
+  EXPECT_EQ(piped.value(), std::string(100000, 'y'));
+}
+
 class ReplaceFileInPieces : public TempFolderTest {
  protected:
   std::filesystem::path target() const { return folder() / "out.xml"; }

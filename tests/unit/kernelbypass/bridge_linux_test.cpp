@@ -61,6 +61,17 @@ TEST_F(BridgeTest, LoadsTheThreeModulesInOrderFromTheToolsFolderAppendedLast) {
   }
 }
 
+// Only a dry run keeps the tools folder free of byte code; the application
+// loads the modules as python3 normally does.
+TEST_F(BridgeTest, ADryRunWritesNoByteCodeBesideTheModules) {
+  sim.write_scenario({{"nics", kNics}});
+  const auto cache = sim.tools() / "__pycache__";
+  ASSERT_NE(start_package_bridge(console, sim.tools(), ByteCode::kNotWritten), nullptr) << out.str();
+  EXPECT_FALSE(std::filesystem::exists(cache));
+  ASSERT_NE(start_package_bridge(console, sim.tools(), ByteCode::kWritten), nullptr) << out.str();
+  EXPECT_TRUE(std::filesystem::exists(cache));
+}
+
 // A module of the same name in the current folder must not shadow the package.
 TEST_F(BridgeTest, IgnoresModulesInTheCurrentFolder) {
   const auto here = std::filesystem::current_path();
