@@ -305,8 +305,9 @@ def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
         f"{outcomes['old']} old, {outcomes['new']} new, {outcomes['broken']} broken",
         f"half the kills aimed at the moment the file is opened for writing, half at random moments; each stopped "
         f"with SIGSTOP first: {in_write} of {runs} stopped the program inside the in-place write, "
-        f"{outcomes['broken']} left a broken file (all of them inside the write: the whole output is made first, "
-        f"then copied in one pass), {stray} of {runs} left another file in the service folder")
+        f"{outcomes['broken']} left a broken file ({broken_outside_write} of them outside the write; the whole output "
+        f"is made before the file is opened, then copied in one pass), {stray} of {runs} left another file in the "
+        "service folder")
     assert stray == 0, "no kill leaves a file behind"
     assert broken_outside_write == 0, outcomes
     assert in_write >= 10, "the kills must reach the write itself"

@@ -392,6 +392,13 @@ ERROR_LINES = {
 }
 
 
+def error_line_of(kind, reason):
+    # A saved file refused for lack of permission (EACCES or EPERM) has a line of its own.
+    if kind == "saved" and reason in ("Permission denied", "Operation not permitted"):
+        return b"\x1b[31mERROR : Permission denied to write to file 'zelvo_config.cfg'.\x1b[0m\n"
+    return ERROR_LINES[kind].format(reason=reason).encode()
+
+
 def run(sandbox, t, layout):
     script = ("set -e; " + "".join(f"{mount}; " for mount in layout.mounts) + 'set +e; "$@"; status=$?; set -e; '
               + "".join(f"{command}; " for command in layout.after) + "exit $status")
@@ -423,7 +430,7 @@ def test_what_is_at_the_path(sandbox, target_kind, case, setup):
     assert result.stderr == b""
     if layout.refusal:
         assert result.returncode == 1, result.stdout[-1000:]
-        error_line = ERROR_LINES[target_kind].format(reason=layout.refusal).encode()
+        error_line = error_line_of(target_kind, layout.refusal)
         # One error line; in a wizard run it may follow the file-name prompt on its line.
         [line] = fh.error_lines(result.stdout)
         assert line.endswith(error_line.rstrip(b"\n")) and error_line in result.stdout
