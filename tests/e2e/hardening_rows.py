@@ -1,6 +1,6 @@
 """The table of faults and bad input in docs/hardening-faults.md.
 
-The fault, bad-input and security tests each record one row per case:
+The fault, file-kind, bad-input and security tests each record one row per case:
 what the program printed first, its exit status and whether the previous
 norqconfig.xml and saved configuration came through byte for byte. Rows go to
 a JSON file beside the build (keyed by group and case, so a later run of one
@@ -55,8 +55,9 @@ def render(rows):
     out = [
         "# Faults, bad input and security: what the program does",
         "",
-        "Each row is one case run by `tests/e2e/test_faults.py`, `test_bad_input.py` or",
-        "`test_security.py` on the real binary in the sandbox, as root. \"Printed\" is the",
+        "Each row is one case run by `tests/e2e/test_faults.py`, `test_file_kinds.py`,",
+        "`test_bad_input.py` or `test_security.py` on the real binary in the sandbox, as",
+        "root. \"Printed\" is the",
         "first error line (or, when there is none, the first line) the program wrote,",
         "colours removed; \"intact\" says whether the previous `norqconfig.xml` and the",
         "previous saved configuration were byte for byte the same afterwards (\"new\" where",
@@ -64,7 +65,8 @@ def render(rows):
         "",
         "```sh",
         "ZELVO_BUILD_DIR=$PWD/build/debug /usr/bin/python3 -m pytest -q -p no:cacheprovider \\",
-        "    tests/e2e/test_faults.py tests/e2e/test_bad_input.py tests/e2e/test_security.py",
+        "    tests/e2e/test_faults.py tests/e2e/test_file_kinds.py tests/e2e/test_bad_input.py \\",
+        "    tests/e2e/test_security.py",
         "/usr/bin/python3 tests/e2e/hardening_rows.py",
         "```",
     ]
