@@ -51,6 +51,30 @@ def cell(text, limit=160):
     return text.replace("|", "\\|").replace("`", "'")
 
 
+# The same tests run with the binary of commit 57bd3dc, before the file
+# writer's fallbacks were held to the replacement's standard; measured once,
+# kept here because that binary is not built any more.
+BEFORE_AND_AFTER = [
+    ("SIGKILL during the in-place write of a bind-mounted 3 MB norqconfig.xml (100 runs, stopped with SIGSTOP "
+     "first)", "44 broken, 51 left `.norqconfig.xml.XXXXXX` in the service folder (51 stopped inside the write)",
+     "see its row in the Faults table"),
+    ("Full file system, bind-mounted norqconfig.xml written in place",
+     "old file truncated and left holding the start of the new XML, cut mid-element; status 1",
+     "\"No space left on device\", old file whole, status 1"),
+    ("Full file system, file replaced", "\"No space left on device\", old file whole", "the same"),
+    ("Read-only bind mount of the file", "\"Device or resource busy\"", "\"Read-only file system\""),
+    ("Immutable norqconfig.xml (chattr +i)", "\"Permission denied\"", "\"Operation not permitted\""),
+    ("ACL and user/trusted attributes on the old file", "all dropped by the replacement", "all kept"),
+    ("FIFO without a reader at either file", "the run waits for ever (the test's 60 s deadline ends it)",
+     "\"No such device or address\", status 1"),
+    ("A link to a 255-byte file name", "\"File name too long\", status 1", "written, status 0"),
+    ("Template with a UTF-8 byte order mark and encoding=\"cp1252\"", "read per the declaration, status 0",
+     "refused: \"encoding specified in XML declaration is incorrect\", old file kept, status 1"),
+    ("Windows: %USERNAME% in the TEMP path (tests/windows/test_wizard_windows.py)",
+     "the shell expands it; the setup tool writes elsewhere; status 1", "the path reaches the tool unchanged"),
+]
+
+
 def render(rows):
     out = [
         "# Faults, bad input and security: what the program does",
@@ -79,6 +103,10 @@ def render(rows):
         for row in mine:
             out.append(f"| {cell(row['case'])} | `{cell(row['printed'])}` | {row['status']} | "
                        f"{cell(row['intact'])} | {cell(row['note'], 400)} |")
+    out += ["", "## Writing files: before and after", "",
+            "The cases above that the file writer's fallbacks failed before, with what the same tests saw then.",
+            "", "| Case | Before (57bd3dc) | Now |", "|---|---|---|"]
+    out += [f"| {case} | {before} | {now} |" for case, before, now in BEFORE_AND_AFTER]
     return "\n".join(out) + "\n"
 
 
