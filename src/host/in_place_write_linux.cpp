@@ -58,11 +58,13 @@ int reserve(int fd, const MadeBytes& made, off_t old_size, bool& tail_written) {
   if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, made.size - old_size) == 0) return 0;
   if (errno != EOPNOTSUPP && errno != ENOSYS) {
     const int code = errno;
-    static_cast<void>(::ftruncate(fd, old_size));  // gives back what was allocated past the end
+    // Gives back what was allocated past the end; the allocation's error is the one to report.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, old_size);
     return code;
   }
   if (const int code = write_range(fd, made, old_size, made.size)) {
-    static_cast<void>(::ftruncate(fd, old_size));
+    // The tail's error is the one to report; the cut puts the old length back.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, old_size);
     return code;
   }
   tail_written = true;
@@ -122,7 +124,8 @@ Status write_in_place(const std::filesystem::path& path, const MadeBytes& made) 
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return error_for(path.string(), errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return error_for(path.string(), errno);
-  const int code = S_ISREG(info.st_mode) ? write_regular(file.get(), made, info.st_size) : write_stream(file.get(), made);
+  const int code =
+      S_ISREG(info.st_mode) ? write_regular(file.get(), made, info.st_size) : write_stream(file.get(), made);
   if (code != 0) return error_for(path.string(), code);
   if (const int close_code = file.close()) return error_for(path.string(), close_code);
   return ok_status();

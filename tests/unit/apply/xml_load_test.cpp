@@ -129,9 +129,12 @@ TEST(XmlLoad, RefusesWhatTheDeclaredEncodingCannotRead) {
       // A UTF-8 byte order mark before a declaration of a code page: read
       // as the declaration says, "t\xc3\xa9" would become three characters.
       // The position is the declaration's (the mark counts three columns).
-      {"\xef\xbb\xbf" + declared("cp1252", "<R>t\xc3\xa9</R>"), "encoding specified in XML declaration is incorrect at line 1, column 4"},
-      {"\xef\xbb\xbf" + declared("ISO-8859-1", "<R/>"), "encoding specified in XML declaration is incorrect at line 1, column 4"},
-      {"\xef\xbb\xbf" + declared("us-ascii", "<R/>"), "encoding specified in XML declaration is incorrect at line 1, column 4"},
+      {"\xef\xbb\xbf" + declared("cp1252", "<R>t\xc3\xa9</R>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
+      {"\xef\xbb\xbf" + declared("ISO-8859-1", "<R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
+      {"\xef\xbb\xbf" + declared("us-ascii", "<R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
   };
   for (const auto& [document, message] : cases) {
     EXPECT_EQ(refusal(document), message);
