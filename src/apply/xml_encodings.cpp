@@ -98,4 +98,6 @@ bool fits_document_start(tables::EncodingKind kind, std::string_view document) {
   return start == DocumentStart::kBytes;
 }
 
+bool starts_with_utf8_mark(std::string_view document) { return document.starts_with("\xEF\xBB\xBF"); }
+
 }  // namespace zelvo::apply

@@ -37,4 +37,7 @@ const char* expat_decoder_name(tables::EncodingKind kind);
 // byte order is wrong about the document.
 bool fits_document_start(tables::EncodingKind kind, std::string_view document);
 
+// Whether the document starts with the UTF-8 byte order mark (EF BB BF).
+bool starts_with_utf8_mark(std::string_view document);
+
 }  // namespace zelvo::apply

@@ -101,6 +101,18 @@ void on_skipped_entity(void* data, const XML_Char* name, int) {
   builder_of(data).refuse(std::string("undefined entity '") + name + "'");
 }
 
+// A UTF-8 byte order mark says the document is UTF-8; a declaration that
+// names a single-byte code page contradicts it, as one naming UTF-16 in a
+// document of bytes does. expat would follow the declaration.
+void on_declaration(void* data, const XML_Char*, const XML_Char* encoding_name, int) {
+  TreeBuilder& b = builder_of(data);
+  if (encoding_name == nullptr || !starts_with_utf8_mark(b.document)) return;
+  const std::optional<XmlEncoding> encoding = find_xml_encoding(encoding_name);
+  if (encoding && encoding->kind == tables::EncodingKind::kSingleByte) {
+    b.refuse(XML_ErrorString(XML_ERROR_INCORRECT_ENCODING));
+  }
+}
+
 // expat decodes the names UTF-8, UTF-16, UTF-16BE, UTF-16LE, ISO-8859-1 and
 // US-ASCII itself and asks here for any other name a declaration gives.
 // expat hands it the data given with the handler, not the user data.
@@ -167,6 +179,7 @@ host::Result<Node> read_document(std::string_view document, const XML_Char* enco
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
   XML_SetCommentHandler(parser.get(), on_comment);
+  XML_SetXmlDeclHandler(parser.get(), on_declaration);
   XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
   XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
   XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, &builder);

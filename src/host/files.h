@@ -14,16 +14,23 @@ namespace zelvo::host {
 // reach it, and atomically wherever the path allows. A regular file (or a
 // new one) is replaced: the bytes go to a private temporary file beside the
 // last name of the path's link chain, which is flushed to disk, given the
-// old file's owner and mode and put in that name's place; links stay links,
-// and a dangling link gets its target. On Linux the temporary file has no
-// name until it is complete, so a killed process leaves nothing behind.
-// Where a replacement cannot work (a device or FIFO, a file bind-mounted
-// over the path, a folder that refuses new files, on Windows a file another
-// process holds open) the existing file is written in place instead, which
-// is not atomic. A failed replacement leaves the old file byte for byte as
-// it was and no temporary file. A directory is refused with EISDIR, and an
-// existing file the caller may not write with EACCES, even where a rename
-// could replace it. On Windows EBUSY means another process holds the file.
+// old file's owner, mode, ACL and other extended attributes and put in that
+// name's place; links stay links, and a dangling link gets its target. The
+// temporary file's name has a fixed length, so any name the system accepts
+// can be written. On Linux the temporary file has no name until it is
+// complete, so a killed process leaves nothing behind.
+// Where a replacement cannot work (a device or FIFO, a file mounted over
+// the path, a folder that refuses new files, on Windows a file another
+// process holds open) the existing node is written in place instead, which
+// is not atomic: the whole contents are made first, the new size of a file
+// is reserved (a full disk leaves the old file whole) and the bytes are
+// then copied in one pass, with no temporary file left named. A FIFO that
+// no process reads is an error (ENXIO), not a wait. A failed replacement
+// leaves the old file byte for byte as it was and no temporary file. A
+// directory is refused with EISDIR; an existing file the caller may not
+// write with the system's reason (EACCES, EPERM for an immutable file,
+// EROFS for a read-only mount), even where a rename could replace it. On
+// Windows EBUSY means another process holds the file.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view contents);
 
 // Receives the bytes of a file in order.

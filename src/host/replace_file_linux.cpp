@@ -9,6 +9,7 @@
 #include <random>
 #include <utility>
 
+#include "host/file_writing_linux.h"
 #include "host/files.h"
 #include "host/write_plan.h"
 
@@ -16,33 +17,6 @@ namespace zelvo::host {
 namespace {
 
 using Produce = std::function<void(const WriteBytes&)>;
-// Fills an open file; the errno of the first failure, or 0.
-using Fill = std::function<int(int fd)>;
-
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  // 0, or the errno of a failed close: a late write error shows up here.
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // What is at the path, found as an open for writing would find it.
 struct Target {
@@ -72,6 +46,14 @@ NodeKind kind_of(mode_t mode) {
   return NodeKind::kOther;
 }
 
+// Whether the node at `path` is the root of a mount; kernels before 5.8 do
+// not say, and the failed rename then shows it.
+bool is_mount_root(const std::filesystem::path& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE, &info) != 0) return false;
+  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 Result<Target> look_at(const std::filesystem::path& path) {
   // The system would take a name with a NUL byte for its part before it.
   if (path.native().find('\0') != std::string::npos) return Error{path.string(), EINVAL};
@@ -90,70 +72,17 @@ Result<Target> look_at(const std::filesystem::path& path) {
   struct stat named {};
   facts.reached_by_name = ::lstat(target.last_name.c_str(), &named) == 0 && named.st_dev == target.info.st_dev &&
                           named.st_ino == target.info.st_ino;
+  facts.mount_root = facts.kind == NodeKind::kRegular && is_mount_root(path);
   if (::access(path.c_str(), W_OK) != 0) facts.write_access = errno;
   return target;
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return 0;
-}
-
-Fill produced_into(const Produce& produce) {
-  return [&produce](int fd) {
-    int code = 0;
-    produce([&](std::string_view piece) {
-      if (code == 0) code = write_all(fd, piece);
-    });
-    return code;
-  };
-}
-
-// The whole content of an already written file, from its start.
-Fill copied_from(int source) {
-  return [source](int fd) {
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-      const ssize_t count = ::pread(source, buffer, sizeof buffer, offset);
-      if (count == 0) return 0;
-      if (count < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (const int code = write_all(fd, std::string_view(buffer, static_cast<std::size_t>(count)))) return code;
-      offset += count;
-    }
-  };
-}
-
-// Opens the node at `path` without creating one, truncates and fills it, and
-// flushes it to disk. Not atomic: a reader or a crash in between sees a
-// partial file. It is the way left where a replacement cannot work, and it
-// is what an open for writing does anyway.
-Status write_in_place(const std::filesystem::path& path, const Target& target, const Fill& fill) {
-  Fd file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) return error_for(path.string(), errno);
-  if (const int code = fill(file.get())) return error_for(path.string(), code);
-  // Pipes and devices cannot be synced (EINVAL); a file can and must be.
-  if (::fsync(file.get()) != 0 && !(errno == EINVAL && target.facts.kind != NodeKind::kRegular)) {
-    return error_for(path.string(), errno);
-  }
-  if (const int code = file.close()) return error_for(path.string(), code);
-  return ok_status();
-}
-
-mode_t current_umask() {
-  // umask can only be read by setting it; put it back at once.
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
+// The whole output, made before anything is written in place.
+MadeBytes made_in_memory(const Produce& produce) {
+  MadeBytes made;
+  produce([&](std::string_view piece) { made.memory.append(piece); });
+  made.size = static_cast<off_t>(made.memory.size());
+  return made;
 }
 
 std::string random_letters() {
@@ -165,135 +94,173 @@ std::string random_letters() {
   return letters;
 }
 
-// The temporary file of a replacement; `name` stays empty while it has none.
+// A hidden name of fixed length in the target's folder: a target whose own
+// name (or path) is as long as the system allows can still be replaced.
+std::string temp_name() { return ".zelvo." + random_letters(); }
+
+// The temporary file of a replacement, held with its folder; `name` (in
+// that folder) stays empty while it has none.
 struct TempFile {
   Fd fd;
+  int folder = -1;
   std::string name;
+  off_t size = 0;
   TempFile() = default;
-  TempFile(TempFile&& other) noexcept : fd(std::move(other.fd)), name(std::exchange(other.name, {})) {}
+  TempFile(TempFile&& other) noexcept
+      : fd(std::move(other.fd)), folder(other.folder), name(std::exchange(other.name, {})), size(other.size) {}
   TempFile& operator=(TempFile&& other) noexcept {
     std::swap(fd, other.fd);
+    std::swap(folder, other.folder);
     std::swap(name, other.name);
+    std::swap(size, other.size);
     return *this;
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!name.empty()) ::unlink(name.c_str());
+  ~TempFile() { drop_name(); }
+  // Nameless again: a kill from here on leaves nothing behind.
+  void drop_name() {
+    if (!name.empty()) ::unlinkat(folder, name.c_str(), 0);
+    name.clear();
   }
   // The file now has the target's place; nothing to remove.
   void keep() { name.clear(); }
+  MadeBytes bytes() const { return MadeBytes{fd.get(), {}, size}; }
 };
 
-std::string hidden_name_stem(const Target& target) {
-  return (target.folder / ("." + target.last_name.filename().string() + ".")).string();
-}
-
-Result<TempFile> create_unnamed(const Target& target) {
-  const std::filesystem::path& folder = target.folder;
+Result<TempFile> create_unnamed(int folder) {
   TempFile temp;
-  temp.fd = Fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (temp.fd.get() < 0) return Error{folder.string(), errno};
+  temp.folder = folder;
+  temp.fd = Fd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (temp.fd.get() < 0) return Error{"", errno};
   return temp;
 }
 
-Result<TempFile> create_named(const Target& target) {
-  TempFile temp;
-  std::string name = hidden_name_stem(target) + "XXXXXX";
-  temp.fd = Fd(::mkostemp(name.data(), O_CLOEXEC));  // mode 0600
-  if (temp.fd.get() < 0) return Error{name, errno};
-  temp.name = std::move(name);
-  return temp;
+Result<TempFile> create_named(int folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    TempFile temp;
+    temp.folder = folder;
+    std::string name = temp_name();
+    temp.fd = Fd(::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
+    if (temp.fd.get() >= 0) {
+      temp.name = std::move(name);
+      return temp;
+    }
+    if (errno != EEXIST) return Error{"", errno};
+  }
+  return Error{"", EEXIST};
 }
 
 // Gives a complete unnamed file a hidden name beside the target: through
 // /proc, or, where /proc is missing, by the descriptor itself (which needs
 // CAP_DAC_READ_SEARCH on older kernels).
-int link_unnamed(TempFile& temp, const Target& target) {
+int link_unnamed(TempFile& temp) {
   const std::string by_proc = "/proc/self/fd/" + std::to_string(temp.fd.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = hidden_name_stem(target) + random_letters();
-    int code = ::linkat(AT_FDCWD, by_proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    if (code == ENOENT) code = ::linkat(temp.fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    const std::string name = temp_name();
+    int code = ::linkat(AT_FDCWD, by_proc.c_str(), temp.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (code == ENOENT) code = ::linkat(temp.fd.get(), "", temp.folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
     if (code == 0) temp.name = name;
     if (code != EEXIST) return code;
   }
   return EEXIST;
 }
 
-// The mode and owner of the file being replaced, or a new file's mode.
-int take_mode_and_owner(int fd, const Target& target) {
-  if (target.facts.kind == NodeKind::kMissing) {
-    return ::fchmod(fd, static_cast<mode_t>(0644 & ~current_umask())) == 0 ? 0 : errno;
-  }
-  // Owner first: a change of owner may clear the set-id bits that the mode
-  // then puts back. Only root can give a file away, and then it matters.
-  if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0 && errno != EPERM) return errno;
-  return ::fchmod(fd, target.info.st_mode & 07777) == 0 ? 0 : errno;
+int fill(TempFile& temp, const Produce& produce) {
+  int code = 0;
+  produce([&](std::string_view piece) {
+    if (code == 0) code = write_all(temp.fd.get(), piece);
+    if (code == 0) temp.size += static_cast<off_t>(piece.size());
+  });
+  return code;
 }
 
 int finish_content(const TempFile& temp, const Target& target) {
-  if (const int code = take_mode_and_owner(temp.fd.get(), target)) return code;
+  const bool exists = target.facts.kind != NodeKind::kMissing;
+  if (const int code = take_metadata(temp.fd.get(), target.last_name, exists ? &target.info : nullptr)) return code;
   return ::fsync(temp.fd.get()) == 0 ? 0 : errno;
 }
 
-void sync_folder(const Target& target) {
-  const int fd = ::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
+// A named copy of a complete unnamed file that could not be linked.
+int copy_to_named(TempFile& temp, const Target& target) {
+  auto named = create_named(temp.folder);
+  if (!named) return named.error().code;
+  char buffer[65536];
+  for (off_t offset = 0; offset < temp.size;) {
+    const ssize_t count = ::pread(temp.fd.get(), buffer, sizeof buffer, offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return count < 0 ? errno : EIO;
+    if (const int code = write_all(named.value().fd.get(), std::string_view(buffer, static_cast<std::size_t>(count)))) {
+      return code;
+    }
+    offset += count;
+  }
+  named.value().size = temp.size;
+  if (const int code = finish_content(named.value(), target)) return code;
+  temp = std::move(named.value());
+  return 0;
+}
+
 // A complete temporary file in the target's place; the path's own name
 // for what is reported.
 Status put_in_place(const std::filesystem::path& path, TempFile& temp, const Target& target) {
   if (temp.name.empty()) {
-    if (const int code = link_unnamed(temp, target)) {
+    if (const int code = link_unnamed(temp)) {
       if (fallback_after(ReplaceStep::kLink, code, target.facts) != Fallback::kNamedTemp) {
         return error_for(path.string(), code);
       }
-      auto named = create_named(target);
-      if (!named) return error_for(path.string(), named.error().code);
-      if (const int copy_code = copied_from(temp.fd.get())(named.value().fd.get())) {
-        return error_for(path.string(), copy_code);
-      }
-      if (const int finish_code = finish_content(named.value(), target)) return error_for(path.string(), finish_code);
-      temp = std::move(named.value());
+      if (const int copy_code = copy_to_named(temp, target)) return error_for(path.string(), copy_code);
     }
   }
-  if (::rename(temp.name.c_str(), target.last_name.c_str()) != 0) {
+  const std::string final_name = target.last_name.filename().string();
+  if (::renameat(temp.folder, temp.name.c_str(), temp.folder, final_name.c_str()) != 0) {
     const int code = errno;
     if (fallback_after(ReplaceStep::kRename, code, target.facts) == Fallback::kInPlace) {
-      return write_in_place(path, target, copied_from(temp.fd.get()));
+      temp.drop_name();
+      return write_in_place(path, temp.bytes());
     }
     return error_for(path.string(), code);
   }
   temp.keep();
-  sync_folder(target);
+  sync_folder(temp.folder);
   return ok_status();
 }
 
 // A temporary file beside the chain's last name: unnamed where the file
 // system allows it, so that a process killed while writing leaves nothing.
-Result<TempFile> create_temp(const Target& target, Fallback& otherwise) {
-  auto unnamed = create_unnamed(target);
+Result<TempFile> create_temp(int folder, const Target& target, Fallback& otherwise) {
+  auto unnamed = create_unnamed(folder);
   if (unnamed) return unnamed;
   otherwise = fallback_after(ReplaceStep::kUnnamedTemp, unnamed.error().code, target.facts);
   if (otherwise != Fallback::kNamedTemp) return unnamed.error();
-  auto named = create_named(target);
+  auto named = create_named(folder);
   if (!named) otherwise = fallback_after(ReplaceStep::kNamedTemp, named.error().code, target.facts);
   return named;
 }
 
 Status replace(const std::filesystem::path& path, const Target& target, const Produce& produce) {
+  // The name that ends the chain: a path ending in a slash names a folder.
+  const std::string final_name = target.last_name.filename().string();
+  if (final_name.empty() || final_name == "." || final_name == "..") return error_for(path.string(), EISDIR);
+  // Every name below is taken in the folder held open here, so its length
+  // is that of one name, never that of the path.
+  Fd folder(::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return error_for(path.string(), errno);
   Fallback otherwise = Fallback::kFail;
-  auto temp = create_temp(target, otherwise);
+  auto temp = create_temp(folder.get(), target, otherwise);
   if (!temp) {
-    if (otherwise == Fallback::kInPlace) return write_in_place(path, target, produced_into(produce));
+    if (otherwise == Fallback::kInPlace) return write_in_place(path, made_in_memory(produce));
     return error_for(path.string(), temp.error().code);
   }
-  if (const int code = produced_into(produce)(temp.value().fd.get())) return error_for(path.string(), code);
+  if (const int code = fill(temp.value(), produce)) return error_for(path.string(), code);
   if (const int code = finish_content(temp.value(), target)) return error_for(path.string(), code);
   return put_in_place(path, temp.value(), target);
 }
@@ -308,7 +275,7 @@ Status replace_file_atomically_with(const std::filesystem::path& path, const Pro
     case WriteWay::kRefuse:
       return error_for(path.string(), plan.refusal);
     case WriteWay::kInPlace:
-      return write_in_place(path, target.value(), produced_into(produce));
+      return write_in_place(path, made_in_memory(produce));
     case WriteWay::kReplace:
       break;
   }

@@ -132,7 +132,9 @@ Status replace(const std::filesystem::path& path, const std::string& what, const
   const std::wstring target = path.wstring();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
   HANDLE opened = INVALID_HANDLE_VALUE;
-  const auto temp = create_unique((folder / (L"." + path.filename().wstring() + L".")).wstring(),
+  // A hidden name of fixed length: a target whose own name is as long as
+  // the system allows can still be replaced.
+  const auto temp = create_unique((folder / L".zelvo.").wstring(),
                                   [&](const std::wstring& name) {
                                     opened = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                          FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -4,10 +4,12 @@ namespace zelvo::host {
 
 namespace {
 
+constexpr std::string_view kShellSpecial = " \t&|<>^()";
+
 // The argument quoted for the argument parser, enclosed in double quotes
-// when empty or when it holds one of `enclose_for`.
-std::string quote_argument(std::string_view argument, std::string_view enclose_for) {
-  const bool enclose = argument.empty() || argument.find_first_of(enclose_for) != std::string_view::npos;
+// when `always`, when empty or when it holds one of `enclose_for`.
+std::string quote_argument(std::string_view argument, std::string_view enclose_for, bool always = false) {
+  const bool enclose = always || argument.empty() || argument.find_first_of(enclose_for) != std::string_view::npos;
   std::string quoted;
   quoted.reserve(argument.size() + 2);
   if (enclose) quoted += '"';
@@ -37,7 +39,22 @@ std::string quote_argument(std::string_view argument, std::string_view enclose_f
 
 std::string quote_windows_argument(std::string_view argument) { return quote_argument(argument, " \t"); }
 
-std::string quote_shell_argument(std::string_view argument) { return quote_argument(argument, " \t&|<>^()"); }
+std::string quote_shell_argument(std::string_view argument) {
+  if (argument.find('%') == std::string_view::npos) return quote_argument(argument, kShellSpecial);
+  // The shell replaces %NAME% by a variable's value even inside double
+  // quotes, and no escape works there. So every part between two percent
+  // signs is quoted on its own and each percent sign stands between quotes:
+  // the name the shell then sees, "NAME", starts with a quote, names no
+  // variable and is left as it is; the argument parser joins the parts.
+  std::string quoted;
+  for (std::size_t start = 0;;) {
+    const std::size_t percent = argument.find('%', start);
+    quoted += quote_argument(argument.substr(start, percent - start), kShellSpecial, true);
+    if (percent == std::string_view::npos) return quoted;
+    quoted += '%';
+    start = percent + 1;
+  }
+}
 
 std::string join_windows_command_line(const std::vector<std::string>& argv) {
   std::string line;

@@ -15,7 +15,9 @@ std::string quote_windows_argument(std::string_view argument);
 
 // One argument for a command line that the Windows command shell reads:
 // quoted as above, and also enclosed in double quotes when it holds a
-// character the shell would act on outside them (& | < > ^ ( )).
+// character the shell would act on outside them (& | < > ^ ( )). A percent
+// sign is left outside the quotes, between two quoted parts, so that no
+// %NAME% in the argument is taken for a variable.
 std::string quote_shell_argument(std::string_view argument);
 
 // The Windows command line for running `argv`: each argument quoted as above,

@@ -25,15 +25,21 @@ WritePlan plan_write(const PathFacts& facts) {
     default:
       break;
   }
-  // A rename would replace a file the caller may not write; an open for
-  // writing would not.
-  if (is_permission(facts.write_access)) return {WriteWay::kRefuse, EACCES};
+  // A rename would replace a file the caller may not write, an immutable
+  // file (EPERM) or a file on a read-only mount; an open for writing would
+  // not. The error is the system's own first reason.
+  if (is_permission(facts.write_access) || facts.write_access == EROFS) {
+    return {WriteWay::kRefuse, facts.write_access};
+  }
   // A device, a pipe or a socket is a channel, not a file's content: an open
   // for writing reaches it, a replacement would put a plain file in its place.
   if (facts.kind != NodeKind::kRegular) return {WriteWay::kInPlace};
   // A link through /proc names a pipe or a deleted file: only an open through
   // the path reaches it.
   if (!facts.reached_by_name) return {WriteWay::kInPlace};
+  // A file mounted over the path cannot be renamed over: write it in place
+  // without ever giving a temporary file a name beside it.
+  if (facts.mount_root) return {WriteWay::kInPlace};
   // Several hard links are replaced as one: the path gets the new file whole
   // and the other names keep the old bytes, as a snapshot made with hard
   // links expects; writing in place would change every snapshot too, and

@@ -28,11 +28,14 @@ struct PathFacts {
   bool reached_by_name = true;
   // The number of names (hard links) of a regular file.
   unsigned long links = 1;
+  // Whether the node is the root of a mount of its own (a file bind-mounted
+  // over the path), which no rename can replace.
+  bool mount_root = false;
 };
 
 enum class WriteWay {
   kReplace,  // a complete new file takes the place of the last name of the link chain
-  kInPlace,  // the existing node is opened, truncated and written
+  kInPlace,  // the existing node is opened and written over, its new size reserved first
   kRefuse,
 };
 

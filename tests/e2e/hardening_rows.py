@@ -1,6 +1,6 @@
 """The table of faults and bad input in docs/hardening-faults.md.
 
-The fault, bad-input and security tests each record one row per case:
+The fault, file-kind, bad-input and security tests each record one row per case:
 what the program printed first, its exit status and whether the previous
 norqconfig.xml and saved configuration came through byte for byte. Rows go to
 a JSON file beside the build (keyed by group and case, so a later run of one
@@ -51,12 +51,37 @@ def cell(text, limit=160):
     return text.replace("|", "\\|").replace("`", "'")
 
 
+# The same tests run with the binary of commit 57bd3dc, before the file
+# writer's fallbacks were held to the replacement's standard; measured once,
+# kept here because that binary is not built any more.
+BEFORE_AND_AFTER = [
+    ("SIGKILL during the in-place write of a bind-mounted 3 MB norqconfig.xml (100 runs, stopped with SIGSTOP "
+     "first)", "44 broken, 51 left `.norqconfig.xml.XXXXXX` in the service folder (51 stopped inside the write)",
+     "see its row in the Faults table"),
+    ("Full file system, bind-mounted norqconfig.xml written in place",
+     "old file truncated and left holding the start of the new XML, cut mid-element; status 1",
+     "\"No space left on device\", old file whole, status 1"),
+    ("Full file system, file replaced", "\"No space left on device\", old file whole", "the same"),
+    ("Read-only bind mount of the file", "\"Device or resource busy\"", "\"Read-only file system\""),
+    ("Immutable norqconfig.xml (chattr +i)", "\"Permission denied\"", "\"Operation not permitted\""),
+    ("ACL and user/trusted attributes on the old file", "all dropped by the replacement", "all kept"),
+    ("FIFO without a reader at either file", "the run waits for ever (the test's 60 s deadline ends it)",
+     "\"No such device or address\", status 1"),
+    ("A link to a 255-byte file name", "\"File name too long\", status 1", "written, status 0"),
+    ("Template with a UTF-8 byte order mark and encoding=\"cp1252\"", "read per the declaration, status 0",
+     "refused: \"encoding specified in XML declaration is incorrect\", old file kept, status 1"),
+    ("Windows: %USERNAME% in the TEMP path (tests/windows/test_wizard_windows.py)",
+     "the shell expands it; the setup tool writes elsewhere; status 1", "the path reaches the tool unchanged"),
+]
+
+
 def render(rows):
     out = [
         "# Faults, bad input and security: what the program does",
         "",
-        "Each row is one case run by `tests/e2e/test_faults.py`, `test_bad_input.py` or",
-        "`test_security.py` on the real binary in the sandbox, as root. \"Printed\" is the",
+        "Each row is one case run by `tests/e2e/test_faults.py`, `test_file_kinds.py`,",
+        "`test_bad_input.py` or `test_security.py` on the real binary in the sandbox, as",
+        "root. \"Printed\" is the",
         "first error line (or, when there is none, the first line) the program wrote,",
         "colours removed; \"intact\" says whether the previous `norqconfig.xml` and the",
         "previous saved configuration were byte for byte the same afterwards (\"new\" where",
@@ -64,7 +89,8 @@ def render(rows):
         "",
         "```sh",
         "ZELVO_BUILD_DIR=$PWD/build/debug /usr/bin/python3 -m pytest -q -p no:cacheprovider \\",
-        "    tests/e2e/test_faults.py tests/e2e/test_bad_input.py tests/e2e/test_security.py",
+        "    tests/e2e/test_faults.py tests/e2e/test_file_kinds.py tests/e2e/test_bad_input.py \\",
+        "    tests/e2e/test_security.py",
         "/usr/bin/python3 tests/e2e/hardening_rows.py",
         "```",
     ]
@@ -77,6 +103,10 @@ def render(rows):
         for row in mine:
             out.append(f"| {cell(row['case'])} | `{cell(row['printed'])}` | {row['status']} | "
                        f"{cell(row['intact'])} | {cell(row['note'], 400)} |")
+    out += ["", "## Writing files: before and after", "",
+            "The cases above that the file writer's fallbacks failed before, with what the same tests saw then.",
+            "", "| Case | Before (57bd3dc) | Now |", "|---|---|---|"]
+    out += [f"| {case} | {before} | {now} |" for case, before, now in BEFORE_AND_AFTER]
     return "\n".join(out) + "\n"
 
 

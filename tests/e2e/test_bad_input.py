@@ -209,6 +209,10 @@ TEMPLATE_CASES = [
      TEMPLATE + "multi-byte encoding 'Shift_JIS' is not supported at line 1, column 31"),
     ("unknown encoding", b'<?xml version="1.0" encoding="KOI9-Z"?>\n<Norq/>\n',
      TEMPLATE + "unknown encoding 'KOI9-Z' at line 1, column 31"),
+    # Read as the declaration says, "té" would become "tÃ©".
+    ("UTF-8 byte order mark with encoding=\"cp1252\"",
+     b'\xef\xbb\xbf<?xml version="1.0" encoding="cp1252"?>\n<Norq><Core>t\xc3\xa9</Core></Norq>\n',
+     TEMPLATE + "encoding specified in XML declaration is incorrect at line 1, column 4"),
 ]
 
 

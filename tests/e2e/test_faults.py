@@ -209,6 +209,110 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
     assert kills_while_writing >= 10, "the kills must reach the write itself"
 
 
+# --- a kill aimed at the in-place write of a bind-mounted file -------------------
+
+def open_for_writing(pid, path):
+    """Whether process `pid` holds `path` open for writing."""
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") != path:
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                flags = int(info.read().split("flags:")[1].split()[0], 8)
+        except (OSError, IndexError, ValueError):
+            continue
+        if flags & os.O_ACCMODE in (os.O_WRONLY, os.O_RDWR):
+            return True
+    return False
+
+
+def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
+    fh.with_previous(sandbox)
+    (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(60_000))  # about 3 MB out
+    configs = [saved(sandbox, fh.SOCKET_CONFIG, "a.cfg"),
+               saved(sandbox, fh.SOCKET_CONFIG.replace("[3]", "[5]"), "b.cfg")]
+    # The service's file is another file bind-mounted over norqconfig.xml:
+    # no rename can replace it, so it is written in place.
+    source = sandbox.root / "bound" / "norqconfig.xml"
+    source.parent.mkdir()
+    source.write_bytes(fh.PREVIOUS_XML)
+    inside = f"{sb.NORQ_DIR}/norqconfig.xml"
+    names = sorted(path.name for path in sandbox.norq.iterdir())
+
+    def start(cfg):
+        process = sandbox.popen(["/bin/sh", "-c", f'mount --bind {shlex.quote(str(source))} {inside} && exec "$@"',
+                                 "sh", str(sb.BINARY), "-c", cfg], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while (pid := fh.program_pid(process.pid)) is None:
+            assert process.poll() is None and time.monotonic() < deadline, "the program never started"
+            time.sleep(0.001)
+        return process, pid
+
+    expected, run_time = {}, 0.0
+    for cfg in configs:
+        process, pid = start(cfg)
+        started = time.monotonic()
+        assert process.wait(timeout=60) == 0
+        run_time = max(run_time, time.monotonic() - started)
+        expected[cfg] = source.read_bytes()
+    assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
+
+    rng = random.Random(20250214)
+    runs = 100
+    outcomes = {"old": 0, "new": 0, "broken": 0}
+    broken_outside_write = stray = in_write = 0
+    for attempt in range(runs):
+        cfg = configs[attempt % 2]
+        before = source.read_bytes()
+        process, pid = start(cfg)
+        if attempt % 2 == 0:
+            # The moment the target is opened for writing in place.
+            deadline = time.monotonic() + 60
+            while process.poll() is None and not open_for_writing(pid, inside):
+                assert time.monotonic() < deadline, "the run hangs"
+                time.sleep(0.0002)
+        else:
+            time.sleep(rng.uniform(0, run_time))  # anywhere in the run
+        # Stop first, then look: the aim does not depend on how fast the kill follows.
+        try:
+            os.kill(pid, signal.SIGSTOP)
+            writing = open_for_writing(pid, inside)
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            writing = False
+        process.wait(timeout=60)
+        in_write += writing
+        now = source.read_bytes()
+        outcome = "old" if now == before else "new" if now == expected[cfg] else "broken"
+        outcomes[outcome] += 1
+        broken_outside_write += outcome == "broken" and not writing
+        left = sorted(path.name for path in sandbox.norq.iterdir())
+        if left != names:
+            stray += 1
+            for name in set(left) - set(names):
+                os.remove(sandbox.norq / name)
+        if outcome == "broken":
+            source.write_bytes(fh.PREVIOUS_XML)
+
+    assert fh.leftover_processes(sandbox) == []
+    hardening_rows.record(
+        GROUP, f"SIGKILL during the in-place write of a bind-mounted 3 MB norqconfig.xml ({runs} runs)",
+        "(killed: nothing)", "SIGKILL",
+        f"{outcomes['old']} old, {outcomes['new']} new, {outcomes['broken']} broken",
+        f"half the kills aimed at the moment the file is opened for writing, half at random moments; each stopped "
+        f"with SIGSTOP first: {in_write} of {runs} stopped the program inside the in-place write, "
+        f"{outcomes['broken']} left a broken file ({broken_outside_write} of them outside the write; the whole output "
+        f"is made before the file is opened, then copied in one pass), {stray} of {runs} left another file in the "
+        "service folder")
+    assert stray == 0, "no kill leaves a file behind"
+    assert broken_outside_write == 0, outcomes
+    assert in_write >= 10, "the kills must reach the write itself"
+
+
 # --- the input ends at a question ----------------------------------------------
 
 @pytest.mark.parametrize("count", range(len(fh.DPDK_WIZARD) + 1))

@@ -23,6 +23,8 @@ pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is needed (Debian
 EXECVE = re.compile(r'^execve\("((?:[^"\\]|\\.)*)", \[((?:[^"\]]|"(?:[^"\\]|\\.)*")*)\].*= 0$')
 ARGUMENT = re.compile(r'"((?:[^"\\]|\\.)*)"')
 CREATING_OPEN = re.compile(r'^open(?:at)?\(.*"((?:[^"\\]|\\.)*)", ([A-Z_|]*O_(?:CREAT|TMPFILE)[A-Z_|]*), (0\d+)\) = \d+')
+# A call relative to an open folder, as strace -y shows it: the folder's path in <>.
+AT_FOLDER = re.compile(r'^(open|mkdir)at\((\d+)<([^>]*)>, "((?:[^"\\]|\\.)*)"')
 MKDIR = re.compile(r'^mkdir(?:at)?\(.*"((?:[^"\\]|\\.)*)", (0\d+)\) = 0')
 
 DPDK_FILE = (
@@ -38,13 +40,24 @@ def traced(sandbox, args, input=b""):
     its traced lines, the program's own process first."""
     folder = sandbox.root / "trace"
     folder.mkdir()
-    result = sandbox.run([STRACE, "-ff", "-qq", "-s", "65536", "-o", str(folder / "t"),
+    result = sandbox.run([STRACE, "-ff", "-qq", "-y", "-s", "65536", "-o", str(folder / "t"),
                           "-e", "trace=execve,open,openat,creat,mkdir,mkdirat",
                           str(sb.BINARY)] + list(args), input=input, timeout=120)
     processes = {}
     for path in sorted(folder.iterdir(), key=lambda p: int(p.suffix[1:])):
-        processes[int(path.suffix[1:])] = path.read_text(errors="replace").splitlines()
+        processes[int(path.suffix[1:])] = [with_folder(line) for line in path.read_text(errors="replace").splitlines()]
     return result, processes
+
+
+def with_folder(line):
+    """The line with a name taken in an open folder written as the folder's
+    path joined with the name, as if the call had been given that path."""
+    match = AT_FOLDER.match(line)
+    if not match:
+        return line
+    call, _, folder, name = match.groups()
+    joined = folder if name == "." else f"{folder}/{name}"
+    return f'{call}at(AT_FDCWD, "{joined}"' + line[match.end():]
 
 
 def executed(processes):
@@ -113,8 +126,8 @@ def test_no_shell_and_private_temporary_files(sandbox, what, kind):
     # A named file is new (O_EXCL); an unnamed one (O_TMPFILE) is new by nature.
     assert all("O_EXCL" in flags or "O_TMPFILE" in flags for _, flags, _ in created), created
     unnamed = sorted({path for path, flags, _ in created if "O_TMPFILE" in flags})
-    # The saved configuration goes to a name relative to the working folder.
-    assert unnamed == sorted({sb.NORQ_DIR} | ({"."} if kind == "wizard" else set())), unnamed
+    # The saved configuration goes to the working folder.
+    assert unnamed == sorted({sb.NORQ_DIR} | ({str(sandbox.work)} if kind == "wizard" else set())), unnamed
     assert {mode for _, mode in folders} <= {"0700"}, folders
 
     # Afterwards: only the package's settings file stays in TMPDIR, private;

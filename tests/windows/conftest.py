@@ -26,3 +26,34 @@ def host(tmp_path, install_key):
 @pytest.fixture
 def host_without_key(tmp_path):
     return WindowsHost(tmp_path)
+
+
+ENVIRONMENT_KEY = "HKCU\\Environment"
+
+
+@pytest.fixture
+def temp_folder():
+    """Sets the user's TEMP and TMP (the folder GetTempPathW gives) for one
+    test, as plain text that nothing expands, and puts the old values back."""
+    previous = {}
+    for name in ("TEMP", "TMP"):
+        query = subprocess.run(["wine", "reg", "query", ENVIRONMENT_KEY, "/v", name], capture_output=True,
+                               timeout=120)
+        for line in query.stdout.decode(errors="replace").splitlines():
+            words = line.split(None, 2)
+            if len(words) == 3 and words[0] == name:
+                previous[name] = words[1:]
+
+    def set_folder(folder):
+        for name in ("TEMP", "TMP"):
+            subprocess.run(["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", "REG_SZ", "/d", folder, "/f"],
+                           check=True, capture_output=True, timeout=120)
+    yield set_folder
+    for name in ("TEMP", "TMP"):
+        if name in previous:
+            kind, data = previous[name]
+            subprocess.run(["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d", data, "/f"],
+                           check=True, capture_output=True, timeout=120)
+        else:
+            subprocess.run(["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"], capture_output=True,
+                           timeout=120)

@@ -37,6 +37,28 @@ def test_whole_dpdk_run_saves_applies_and_restarts_the_service(host):
     assert {call["cwd"] for call in host.calls("sc")} == {host.norq_name}
 
 
+def test_a_variable_name_in_the_temporary_folder_reaches_the_setup_tool_unchanged(host, temp_folder):
+    """The shell expands %NAME% even inside quotes; USERNAME is defined."""
+    needs_four_cpus()
+    prepare_dpdk(host)
+    folder = host.scenario.parent / "a%USERNAME%b 100%"
+    folder.mkdir()
+    temp_folder(windows_path(folder))
+    dialogue = dpdk_dialogue(host)
+
+    result = host.run(stdin=dialogue.answers())
+
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == dialogue.stdout().decode()
+    [setup] = host.calls("qxconfig_setup")
+    option, settings_file, silent = setup["args"]
+    assert (option, silent) == ("--output-file", "--zelvo-silent")
+    assert settings_file.lower().startswith((windows_path(folder) + "\\zelvo-qxdpdk-").lower())
+    assert settings_file.endswith("\\qxtempconf.conf")
+    assert (host.norq / "qxconfig.conf").read_bytes() == QXCONFIG_CONF.encode()
+    assert list(folder.iterdir()) == [], "the temporary folder is removed"
+
+
 def test_whole_socket_run_saves_applies_and_restarts_the_service(host):
     host.answer("sc", stdout="SERVICE_NAME: NOSTREL Norq\r\n        STATE              : 1  STOPPED\r\n")
     dialogue = socket_dialogue(host)

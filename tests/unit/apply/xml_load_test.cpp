@@ -92,10 +92,9 @@ TEST(XmlLoad, ReadsEveryCodePageAndSpellingOfTheDeclaredEncoding) {
       {"utf16", utf16le("<?xml version=\"1.0\" encoding=\"utf16\"?><R a=\"x\"><!--y-->z</R>"), "y", "x", "z"},
       {"utf_16_le", utf16le("<?xml version=\"1.0\" encoding=\"utf_16_le\"?><R a=\"x\"><!--y-->z</R>").substr(2), "y",
        "x", "z"},
-      // The declaration switches a document that starts with the UTF-8
-      // byte order mark to Latin-1, as expat does for "ISO-8859-1".
-      {"latin1 after a UTF-8 mark", "\xef\xbb\xbf" + declared("latin1", "<R a=\"\xc3\xa9\"><!--x-->y</R>"), "x",
-       "\xc3\x83\xc2\xa9", "y"},
+      // A UTF-8 byte order mark agrees with a declaration of UTF-8.
+      {"UTF-8 after a UTF-8 mark", "\xef\xbb\xbf" + declared("utf-8", "<R a=\"\xc3\xa9\"><!--x-->y</R>"), "x",
+       "\xc3\xa9", "y"},
   };
   for (const EncodedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +126,15 @@ TEST(XmlLoad, RefusesWhatTheDeclaredEncodingCannotRead) {
        "encoding specified in XML declaration is incorrect at line 1, column 32"},
       {utf16le("<?xml version=\"1.0\" encoding=\"unicodebigunmarked\"?><R/>"),
        "encoding specified in XML declaration is incorrect at line 1, column 32"},
+      // A UTF-8 byte order mark before a declaration of a code page: read
+      // as the declaration says, "t\xc3\xa9" would become three characters.
+      // The position is the declaration's (the mark counts three columns).
+      {"\xef\xbb\xbf" + declared("cp1252", "<R>t\xc3\xa9</R>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
+      {"\xef\xbb\xbf" + declared("ISO-8859-1", "<R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
+      {"\xef\xbb\xbf" + declared("us-ascii", "<R/>"),
+       "encoding specified in XML declaration is incorrect at line 1, column 4"},
   };
   for (const auto& [document, message] : cases) {
     EXPECT_EQ(refusal(document), message);

@@ -2,13 +2,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -173,11 +180,17 @@ TEST_F(ReplaceWhatIsThere, ALinkLoopOrALinkIntoAMissingFolderFails) {
 TEST_F(ReplaceWhatIsThere, AFifoIsWrittenInPlaceForItsReader) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
   std::string received;
+  // The reader is there before the write: a FIFO nobody reads is an error.
+  const int fd = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   std::thread reader([&] {
-    const int fd = ::open(path("pipe").c_str(), O_RDONLY | O_CLOEXEC);
     char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(count));
+    // poll tells of a writer's end only once a writer has come.
+    for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, -1) > 0;) {
+      const ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count == 0) break;
+      if (count > 0) received.append(buffer, static_cast<std::size_t>(count));
+    }
     ::close(fd);
   });
   const std::string large(200 * 1024, 'p');  // more than a pipe holds
@@ -322,6 +335,181 @@ TEST_F(ReplaceUnderFaults, AnyOtherRenameFailureKeepsTheOldFile) {
             path("out.xml").string() + ": Input/output error");
   EXPECT_EQ(read_file(path("out.xml")).value(), "old");
   EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+// --- in place, when the rename cannot replace the file ------------------------------
+
+using syscall_faults::killed_at;
+
+constexpr unsigned kWriteOnly = O_WRONLY;
+// The open of the existing file for writing in place.
+SyscallFault killed_at_open_for_writing() { return {SYS_openat, 0, kWriteOnly, 2, true}; }
+
+std::vector<SyscallFault> with(std::vector<SyscallFault> faults, const SyscallFault& more) {
+  faults.push_back(more);
+  return faults;
+}
+
+TEST_F(ReplaceUnderFaults, AKillWhenTheInPlaceWriteStartsLeavesNoFileBehind) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  const std::string large(300 * 1024, 'n');
+  for (const SyscallFault& kill : {killed_at_open_for_writing(), killed_at(SYS_fallocate), killed_at(SYS_pwrite64)}) {
+    EXPECT_EQ(run_with_faults(with(rename_fails(EBUSY), kill), [&] { return outcome(path("out.xml"), large); }),
+              "the child process failed");
+    EXPECT_EQ(read_file(path("out.xml")).value(), "old") << kill.number;
+    EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"}) << kill.number;
+  }
+}
+
+// The new size is reserved before a byte of the old file changes: a full
+// file system or the file size limit leaves the old file whole.
+TEST_F(ReplaceUnderFaults, AFullDiskLeavesTheFileWrittenInPlaceWhole) {
+  const std::string old_contents(10 * 1024, 'o');
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), old_contents));
+  const std::string large(300 * 1024, 'n');
+  EXPECT_EQ(run_with_faults(with(rename_fails(EBUSY), {SYS_fallocate, ENOSPC}),
+                            [&] { return outcome(path("out.xml"), large); }),
+            path("out.xml").string() + ": No space left on device");
+  EXPECT_EQ(run_with_faults(rename_fails(EBUSY),
+                            [&] {
+                              std::signal(SIGXFSZ, SIG_IGN);
+                              const rlimit limited{100 * 1024, 100 * 1024};
+                              ::setrlimit(RLIMIT_FSIZE, &limited);
+                              return outcome(path("out.xml"), large);
+                            }),
+            path("out.xml").string() + ": File too large");
+  EXPECT_EQ(read_file(path("out.xml")).value(), old_contents);
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+// Where the file system cannot allocate ahead, the new tail is written
+// first; the bytes end up the same, longer or shorter than before.
+TEST_F(ReplaceUnderFaults, WithoutAllocationAheadTheTailIsWrittenFirst) {
+  const std::string long_text(200 * 1024, 'l');
+  const std::string short_text = "short";
+  const std::pair<std::string, std::string> cases[] = {{short_text, long_text}, {long_text, short_text}};
+  for (const auto& [before, after] : cases) {
+    ASSERT_TRUE(replace_file_atomically(path("out.xml"), before));
+    const ino_t inode_before = inode();
+    EXPECT_EQ(run_with_faults(with(rename_fails(EBUSY), {SYS_fallocate, EOPNOTSUPP}),
+                              [&] { return outcome(path("out.xml"), after); }),
+              "ok");
+    EXPECT_EQ(read_file(path("out.xml")).value(), after);
+    EXPECT_EQ(inode(), inode_before);
+  }
+  EXPECT_EQ(run_with_faults(with(with(rename_fails(EBUSY), {SYS_fallocate, EOPNOTSUPP}), {SYS_pwrite64, ENOSPC}),
+                            [&] { return outcome(path("out.xml"), long_text + "x"); }),
+            path("out.xml").string() + ": No space left on device");
+  EXPECT_EQ(read_file(path("out.xml")).value(), short_text);
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+// --- what the old file had, and names as long as the system allows ----------------
+
+std::map<std::string, std::string> attributes_of(const std::filesystem::path& file) {
+  std::map<std::string, std::string> found;
+  char names[4096];
+  const ssize_t size = ::listxattr(file.c_str(), names, sizeof names);
+  for (ssize_t start = 0; start < size; start += static_cast<ssize_t>(std::strlen(names + start)) + 1) {
+    char value[4096];
+    const ssize_t length = ::getxattr(file.c_str(), names + start, value, sizeof value);
+    found[names + start] = length < 0 ? "?" : std::string(value, static_cast<std::size_t>(length));
+  }
+  return found;
+}
+
+// An access ACL as the kernel stores it: owner rw, user 4321 rw, group r,
+// mask rw, others nothing.
+std::string access_acl() {
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, ~0U}, {0x02, 6, 4321}, {0x04, 4, ~0U}, {0x10, 6, ~0U}, {0x20, 0, ~0U}};
+  std::string bytes(4, '\0');
+  bytes[0] = 2;  // version
+  bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return bytes;
+}
+
+TEST_F(ReplaceWhatIsThere, TheAclAndTheAttributesOfTheOldFileAreKept) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  const std::string acl = access_acl();
+  if (::setxattr(path("out.xml").c_str(), "user.origin", "kept", 4, 0) != 0 ||
+      ::setxattr(path("out.xml").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary folder's file system has no user attributes or ACLs";
+  }
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::setxattr(path("out.xml").c_str(), "trusted.origin", "root's", 6, 0), 0);
+  }
+  const auto before = attributes_of(path("out.xml"));
+  ASSERT_EQ(before.at("system.posix_acl_access"), acl);
+  const ino_t inode_before = status_of(path("out.xml")).st_ino;
+
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "new"));
+  EXPECT_EQ(read_file(path("out.xml")).value(), "new");
+  EXPECT_NE(status_of(path("out.xml")).st_ino, inode_before);
+  EXPECT_EQ(attributes_of(path("out.xml")), before);
+  EXPECT_EQ(status_of(path("out.xml")).st_mode & 0777, 0660U);  // the mask shows as the group bits
+}
+
+TEST_F(ReplaceWhatIsThere, AFifoWithoutAReaderIsAnErrorNotAWait) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const Status written = replace_file_atomically(path("pipe"), "new");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message, path("pipe").string() + ": No such device or address");
+  EXPECT_TRUE(S_ISFIFO(status_of(path("pipe")).st_mode));
+}
+
+TEST_F(ReplaceWhatIsThere, AnImmutableFileIsRefusedWithTheSystemsReason) {
+  ASSERT_TRUE(replace_file_atomically(path("out.xml"), "old"));
+  const int fd = ::open(path("out.xml").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "chattr +i needs root and a file system that has the flag";
+  }
+  const Status written = replace_file_atomically(path("out.xml"), "new");
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message, path("out.xml").string() + ": Operation not permitted");
+  EXPECT_EQ(read_file(path("out.xml")).value(), "old");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{"out.xml"});
+}
+
+// The temporary name has a fixed length: neither a name of 255 bytes nor a
+// relative path of 4,095 bytes (the most the system takes) is too long.
+TEST_F(ReplaceWhatIsThere, NamesAsLongAsTheSystemAllowsCanBeWritten) {
+  const std::string longest(255, 'n');
+  for (const char* contents : {"old", "new"}) {
+    ASSERT_TRUE(replace_file_atomically(folder() / longest, contents)) << contents;
+  }
+  EXPECT_EQ(read_file(folder() / longest).value(), "new");
+  EXPECT_EQ(entry_names(), std::vector<std::filesystem::path>{longest});
+
+  const std::string answer = syscall_faults::run_with_faults({}, [&] {
+    if (::chdir(folder().c_str()) != 0) return std::string("chdir failed");
+    std::string relative;
+    for (int depth = 0; depth < 15; ++depth) {  // 15 folders of 255 bytes and a name: 4,095 bytes
+      relative += std::string(255, static_cast<char>('a' + depth));
+      if (::mkdir(relative.c_str(), 0700) != 0) return std::string("mkdir failed");
+      relative += '/';
+    }
+    relative += longest;
+    if (relative.size() != 4095) return std::string("wrong length");
+    for (const char* contents : {"old", "new"}) {
+      const Status written = replace_file_atomically(relative, contents);
+      if (!written.ok()) return written.error().message.substr(4000);
+    }
+    const auto read = read_file(relative);
+    return read ? read.value() : read.error().message;
+  });
+  EXPECT_EQ(answer, "new");
 }
 
 }  // namespace

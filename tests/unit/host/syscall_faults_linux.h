@@ -33,7 +33,13 @@ struct SyscallFault {
   int error;               // the errno it fails with
   unsigned all_flags = 0;  // when set: only calls whose argument `flags_argument` holds all these bits
   unsigned flags_argument = 0;
+  // Instead of failing, the call kills the process where it stands, as a
+  // SIGKILL arriving at that moment would.
+  bool kill = false;
 };
+
+// The call ends the process at that moment.
+inline SyscallFault killed_at(long number) { return {number, 0, 0, 0, true}; }
 
 // The rename calls glibc may use for rename().
 inline std::vector<SyscallFault> rename_fails(int error) {
@@ -63,7 +69,8 @@ inline std::vector<sock_filter> fault_filter(const std::vector<SyscallFault>& fa
   };
   for (const SyscallFault& fault : faults) {
     const auto number = static_cast<unsigned>(fault.number);
-    const unsigned fail = SECCOMP_RET_ERRNO | (static_cast<unsigned>(fault.error) & SECCOMP_RET_DATA);
+    const unsigned fail = fault.kill ? SECCOMP_RET_KILL_PROCESS
+                                     : SECCOMP_RET_ERRNO | (static_cast<unsigned>(fault.error) & SECCOMP_RET_DATA);
     program.push_back(statement(kLoad, offsetof(seccomp_data, nr)));
     if (fault.all_flags == 0) {
       program.push_back(jump_if_equal(number, 0, 1));

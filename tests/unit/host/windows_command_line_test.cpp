@@ -79,6 +79,12 @@ TEST(QuoteShellArgument, AlsoEnclosesWhatTheShellWouldActOn) {
       {R"(C:\Program Files (x86)\t)", R"("C:\Program Files (x86)\t")"},
       {"(x)", R"q("(x)")q"},
       {R"(C:\R&D\)", R"("C:\R&D\\")"},
+      // The shell expands %NAME% inside quotes: every percent sign stands
+      // outside them, so the name it would look up starts with a quote.
+      {R"(C:\Users\a%USERNAME%b\q.conf)", R"("C:\Users\a"%"USERNAME"%"b\q.conf")"},
+      {R"(C:\a b\100%)", R"("C:\a b\100"%"")"},
+      {"%%", R"(""%""%"")"},
+      {R"(C:\x\%y)", R"("C:\x\\"%"y")"},
   };
   for (const auto& [argument, quoted] : cases) {
     EXPECT_EQ(quote_shell_argument(argument), quoted) << argument;

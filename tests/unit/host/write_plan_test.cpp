@@ -18,6 +18,12 @@ PathFacts facts(NodeKind kind, int write_access = 0, bool reached_by_name = true
   return made;
 }
 
+PathFacts mounted_over(int write_access = 0) {
+  PathFacts made = facts(NodeKind::kRegular, write_access);
+  made.mount_root = true;
+  return made;
+}
+
 PathFacts failed_lookup(int code) {
   PathFacts made;
   made.lookup_error = code;
@@ -34,9 +40,13 @@ TEST(PlanWrite, WhatIsAtThePathDecidesHowItIsWritten) {
       {"a regular file", facts(NodeKind::kRegular), {WriteWay::kReplace}},
       {"a file with three hard links", facts(NodeKind::kRegular, 0, true, 3), {WriteWay::kReplace}},
       {"a file the caller may not write", facts(NodeKind::kRegular, EACCES), {WriteWay::kRefuse, EACCES}},
-      {"an immutable file", facts(NodeKind::kRegular, EPERM), {WriteWay::kRefuse, EACCES}},
-      // The temporary file meets the read-only file system and reports it.
-      {"a file on a read-only file system", facts(NodeKind::kRegular, EROFS), {WriteWay::kReplace}},
+      // The system's own first reason, not the one a rename tried anyway would give.
+      {"an immutable file", facts(NodeKind::kRegular, EPERM), {WriteWay::kRefuse, EPERM}},
+      {"a file on a read-only file system", facts(NodeKind::kRegular, EROFS), {WriteWay::kRefuse, EROFS}},
+      {"a file bind-mounted over the path", mounted_over(), {WriteWay::kInPlace}},
+      {"a read-only bind mount of the file", mounted_over(EROFS), {WriteWay::kRefuse, EROFS}},
+      // A file busy as a running program may still be replaced by a rename.
+      {"a program being run", facts(NodeKind::kRegular, ETXTBSY), {WriteWay::kReplace}},
       {"a file reached only through /proc", facts(NodeKind::kRegular, 0, false), {WriteWay::kInPlace}},
       {"a directory", facts(NodeKind::kDirectory), {WriteWay::kRefuse, EISDIR}},
       {"a character or block device", facts(NodeKind::kDevice), {WriteWay::kInPlace}},
