@@ -11,9 +11,12 @@ root=$(realpath "$1")
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "check-installed-programs: $*" >&2; exit 1; }
 norq=/usr/share/nostrel/norq
-work=/tmp/zelvo-installed-check
 
-mkdir -p "$root$norq" "$root$work"
+# The saved file goes in a private folder of the root's /tmp, removed on exit.
+mkdir -p "$root$norq" "$root/tmp"
+work_dir=$(mktemp -d "$root/tmp/zelvo-installed-check.XXXXXX")
+trap 'rm -rf "$work_dir"' EXIT
+work=${work_dir#"${root%/}"}
 cp "$repo/tests/fixtures/norq/norqconfig_socket.xml" "$root$norq/"
 printf '[zelvo_config]\ndpdk_mode = False\nforbidden_cores = [1]\nuse_ptp = False\n' > "$root$work/zelvo_config.cfg"
 in_root() { chroot "$root" "$@"; }
@@ -35,5 +38,4 @@ said=$(in_root /usr/sbin/zelvo_preview "$work/zelvo_config.cfg" 2>&1) || status=
 [ "$status" = 0 ] || fail "zelvo_preview exited with $status after the -c run: $said"
 [ "$said" = "No change to $norq/norqconfig.xml" ] || fail "unexpected preview: $said"
 
-rm -rf "$root$work"
 echo "ran zelvo_configure -h, a -c run and zelvo_preview on the saved file"
