@@ -111,10 +111,10 @@ class Run:
                     ("python pipeline", python, None), ("startup_floor", str(self.floor_binary), None)]
         ours, true, stdlib, floor = self.hyperfine(box, commands, runs=30 if self.quick else 200, warmup=10)
         return [
-            at_most("1. start-up: -c run / /bin/true", ours / true, 2, detail=f"{ms(ours)} vs {ms(true)}"),
+            at_most("1. start-up: -c run / /bin/true", ours / true, 1.5, detail=f"{ms(ours)} vs {ms(true)}"),
             # The floor: the one-line C++ program linked like ours, so the
             # ratio is what the file run costs above being such a process.
-            at_most("2. -c run / one-line C++ program", ours / floor, 1.5, detail=f"{ms(ours)} vs {ms(floor)}"),
+            at_most("2. -c run / one-line C++ program", ours / floor, 1.25, detail=f"{ms(ours)} vs {ms(floor)}"),
             reference("2'. Python stdlib pipeline / -c run", stdlib / ours, detail=f"{ms(stdlib)} vs {ms(ours)}"),
         ]
 

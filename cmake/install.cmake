@@ -1,10 +1,12 @@
 # What an installation holds: the two programs in sbin and, outside Windows,
-# their manual pages and the documents a Debian package must carry. Test
-# tools, the unit-test binary and fixtures have no install rule and stay in
-# the build.
+# their manual pages, the third-party notices and the documents a Debian
+# package must carry. Test tools, the unit-test binary and fixtures have no
+# install rule and stay in the build. Component "programs" is what every
+# Linux package holds; "debian" only the .deb (packaging/cpack.cmake).
 include(GNUInstallDirs)
 
-install(TARGETS zelvo_configure zelvo_preview RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
+install(TARGETS zelvo_configure zelvo_preview RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR}
+        COMPONENT programs)
 
 if(NOT WIN32)
   # Debian names the package with a hyphen; its documents go under that name.
@@ -34,9 +36,14 @@ if(NOT WIN32)
             ${zelvo_packaging_out}/changelog.gz)
 
   install(FILES ${zelvo_packaging_out}/zelvo_configure.8.gz ${zelvo_packaging_out}/zelvo_preview.8.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT programs)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/THIRD_PARTY_NOTICES
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZELVO_PACKAGE_NAME} COMPONENT programs)
   install(FILES ${zelvo_packaging_out}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/debian/copyright
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZELVO_PACKAGE_NAME})
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZELVO_PACKAGE_NAME} COMPONENT debian)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${ZELVO_PACKAGE_NAME}
+          COMPONENT debian)
 
   include(${CMAKE_SOURCE_DIR}/packaging/cpack.cmake)
 endif()

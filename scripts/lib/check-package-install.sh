@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # check-package-install.sh DEB: installs the package as the README says (apt
 # install ./FILE, then dpkg -i), and after each install runs the installed
-# programs, reads their manual pages with man, removes the package with dpkg -r
-# and checks that none of its files is left. It changes the system it runs
-# on: run it through private-system.sh.
+# programs (-h, a -c run and the preview: check-installed-programs.sh), reads
+# their manual pages with man, removes the package with dpkg -r and checks
+# that none of its files is left. It changes the system it runs on: run it
+# through private-system.sh.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 deb=$(realpath "$1")
 package=$(dpkg-deb -f "$deb" Package)
 fail() { echo "check-package-install: $*" >&2; exit 1; }
@@ -21,11 +23,7 @@ for installer in apt dpkg; do
   install_with "$installer"
   dpkg-query -W -f='${Status}' "$package" | grep -q 'ok installed' ||
     fail "$package is not installed after the $installer install"
-  help=$(/usr/sbin/zelvo_configure -h) || fail "/usr/sbin/zelvo_configure -h failed"
-  [[ "$help" == "usage: zelvo_configure [-h] [-c CONFIG_FILE]"* ]] || fail "unexpected help: $help"
-  help=$(/usr/sbin/zelvo_preview -h) || fail "/usr/sbin/zelvo_preview -h failed"
-  [[ "$help" == "usage: zelvo_preview [-h] [--output PATH] [--strict] CONFIG_FILE"* ]] ||
-    fail "unexpected help: $help"
+  "$here/check-installed-programs.sh" / >/dev/null
   for program in zelvo_configure zelvo_preview; do
     [ "$(man -w "$program")" = "/usr/share/man/man8/$program.8.gz" ] ||
       fail "the manual page $program(8) is not found by man"
@@ -43,5 +41,5 @@ for installer in apt dpkg; do
     "" | *" not-installed") ;;
     *) fail "$package is still known to dpkg after dpkg -r: $status" ;;
   esac
-  echo "$installer: installed, ran zelvo_configure -h and zelvo_preview -h, read both manual pages, removed cleanly"
+  echo "$installer: installed, ran zelvo_configure -h, a -c run and zelvo_preview, read both manual pages, removed cleanly"
 done

@@ -23,5 +23,5 @@ build_once() {
 }
 
 build_once nlohmann-json 1 "$here/link-nlohmann-json.sh" "$prefix"
-build_once expat 1 "$here/build-expat.sh" "$deps/work-expat" "$prefix"
+build_once expat 2 "$here/build-expat.sh" "$deps/work-expat" "$prefix"
 build_once googletest 1 "$here/build-googletest.sh" "$deps/work-googletest" "$prefix"

@@ -4,6 +4,11 @@
 # system's apt configuration and lists are not touched), unpacks it with
 # Debian's patches applied, cross-builds the static library for Windows and
 # installs it into PREFIX.
+# The version is pinned to that of the installed libexpat1-dev, the expat the
+# Linux programs are linked with (EXPAT_SOURCE_VERSION overrides it). When
+# the mirror no longer has that version, the newest older one that downloads
+# is built, with a warning that names it; EXPAT_SOURCE_STRICT=1 makes that a
+# failure instead. PREFIX/share/expat-source-version records what was built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -26,13 +31,20 @@ apt_options=(
 echo "expat: reading the Debian source index"
 quietly "$work/apt-update.log" apt-get "${apt_options[@]}" update
 
-# Newest first; a version whose files are gone from the mirror is skipped.
-mapfile -t versions < <(apt-cache "${apt_options[@]}" showsrc expat |
-  sed -n 's/^Version: //p' | sort -u | sort -r -V)
-[ ${#versions[@]} -gt 0 ] || { echo "expat: no source package listed" >&2; exit 1; }
+pinned=${EXPAT_SOURCE_VERSION:-$(dpkg-query -W -f='${Version}' libexpat1-dev)}
+[ -n "$pinned" ] || { echo "expat: no pinned version: install libexpat1-dev or set EXPAT_SOURCE_VERSION" >&2; exit 1; }
+# The pinned version first, then the listed ones no newer than it, newest
+# first; a version whose files are gone from the mirror is skipped.
+mapfile -t versions < <(printf '%s\n' "$pinned"; apt-cache "${apt_options[@]}" showsrc expat |
+  sed -n 's/^Version: //p' | sort -u | sort -r -V |
+  while read -r listed; do dpkg --compare-versions "$listed" lt "$pinned" && echo "$listed"; done)
 
 unpacked=""
 for version in "${versions[@]}"; do
+  if [ "$version" != "$pinned" ] && [ "${EXPAT_SOURCE_STRICT:-0}" = 1 ]; then
+    echo "expat: the pinned source package $pinned could not be downloaded (EXPAT_SOURCE_STRICT=1)" >&2
+    exit 1
+  fi
   download="$work/src/$version"
   rm -rf "$download"
   mkdir -p "$download"
@@ -41,12 +53,17 @@ for version in "${versions[@]}"; do
     # already checked the files against the signed index.
     (cd "$download" && quietly "$work/unpack.log" dpkg-source --no-check -x ./*.dsc expat)
     unpacked="$download/expat"
-    echo "expat: using source package $version"
+    if [ "$version" = "$pinned" ]; then
+      echo "expat: using source package $version"
+    else
+      echo "expat: WARNING: the pinned source package $pinned (the expat of the Linux programs) could not" \
+        "be downloaded; building the older $version instead, so the Windows programs contain expat $version" >&2
+    fi
     break
   fi
   echo "expat: source package $version could not be downloaded, trying an older one"
 done
-[ -n "$unpacked" ] || { echo "expat: no listed source package could be downloaded" >&2; exit 1; }
+[ -n "$unpacked" ] || { echo "expat: no source package from $pinned down could be downloaded" >&2; exit 1; }
 
 # The release tarball keeps the CMake project either at the top or in expat/.
 source_dir="$unpacked"
@@ -70,4 +87,6 @@ quietly "$work/configure.log" cmake -S "$source_dir" -B "$work/build" -G Ninja \
   -DEXPAT_BUILD_FUZZERS=OFF
 quietly "$work/build.log" cmake --build "$work/build"
 quietly "$work/install.log" cmake --install "$work/build"
+mkdir -p "$prefix/share"
+echo "$version" > "$prefix/share/expat-source-version"
 echo "expat: installed into $prefix"

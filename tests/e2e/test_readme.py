@@ -25,6 +25,8 @@ RUN_ELSEWHERE = {
     "sudo scripts/demo": ("tests/e2e/test_demo.py", '"scripts/demo"'),
     "sudo apt install ./zelvo-configure_0.1.0_amd64.deb": ("scripts/lib/check-package-install.sh", "apt install ./"),
     "man zelvo_configure": ("scripts/lib/check-package-install.sh", "for program in zelvo_configure zelvo_preview"),
+    # Into an empty root of a private mount namespace (rpm --root).
+    "sudo rpm -i zelvo-configure-0.1.0-1.x86_64.rpm": ("scripts/lib/check-rpm-install.sh", '-i "$rpm_file"'),
     "$ sudo zelvo_configure": ("tests/e2e/test_wizard_run.py", "sandbox.spawn()"),
     # The example playbook and inventory, run against two sandboxed hosts
     # that an inventory of the test's own points the example's names at.
@@ -159,10 +161,11 @@ def test_the_commands_not_run_are_named_in_the_readme():
         assert f"`{command}`" in text.split("## Test", 1)[1].split("\n## ", 1)[0], command
 
 
-def test_install_command_names_the_package_that_is_built():
-    debs = sorted((sb.REPO / "build" / "package").glob("*.deb"))
-    assert len(debs) == 1, "scripts/package makes one .deb in build/package (scripts/test runs it first)"
-    assert f"./{debs[0].name}" in README.read_text(encoding="utf-8")
+@pytest.mark.parametrize("pattern", ["*.deb", "*.rpm", "*-linux-x86_64.tar.gz"])
+def test_install_text_names_the_artifact_that_is_built(pattern):
+    built = sorted((sb.REPO / "build" / "package").glob(pattern))
+    assert len(built) == 1, f"scripts/package makes one {pattern} in build/package (scripts/test runs it first)"
+    assert built[0].name in README.read_text(encoding="utf-8")
 
 
 # Ids name the runner, not the command: the README's own pytest command
