@@ -58,12 +58,20 @@ def wait_for_a_reader(pid):
              "nothing ever read the answer")
 
 
+def aim_at(calls, index):
+    """(name, n) that stops a run at its call `index` (0-based) of `calls`,
+    a traced run's calls: that call is the n-th of its name (strace counts
+    each system call's invocations apart)."""
+    name = calls[index][0]
+    return name, sum(1 for call in calls[:index + 1] if call[0] == name)
+
+
 def traced_calls(sandbox, argv, calls="all", name="reference"):
     """The system calls of one run of `argv` in the sandbox left alone, as
     (name, arguments, result) in order; `calls` is strace's trace set. The
     run must succeed."""
     log = sandbox.root / f"{name}.strace"
-    result = sandbox.run([STRACE, "-qq", "-o", str(log), "-e", f"trace={calls}", "--"] + list(argv), timeout=HANG * 2)
+    result = sandbox.run([STRACE, "-q", "-o", str(log), "-e", f"trace={calls}", "--"] + list(argv), timeout=HANG * 2)
     assert result.returncode == 0, (result.stdout[-2000:], result.stderr[-2000:])
     found = []
     for line in log.read_text(errors="replace").splitlines():
@@ -75,14 +83,14 @@ def traced_calls(sandbox, argv, calls="all", name="reference"):
 
 class StoppedProgram:
     """`argv` started in the sandbox under strace, which freezes the program
-    with SIGSTOP once its `nth` call in `calls` (an strace set: "write",
-    "all", ...) has returned. `pid` is the program's own process."""
+    with SIGSTOP once its `nth` call of `call` (a system call's name) has
+    returned. `pid` is the program's own process."""
 
-    def __init__(self, sandbox, argv, calls, nth, program=sb.BINARY, name="stopped"):
+    def __init__(self, sandbox, argv, call, nth, program=sb.BINARY, name="stopped"):
         self.log = sandbox.root / f"{name}-{nth}.strace"
         self.process = sandbox.popen(
-            [STRACE, "-qq", "-o", str(self.log), "-e", f"trace={calls}",
-             "-e", f"inject={calls}:signal=SIGSTOP:when={nth}", "--"] + list(argv),
+            [STRACE, "-q", "-o", str(self.log), "-e", f"trace={call}",
+             "-e", f"inject={call}:signal=SIGSTOP:when={nth}", "--"] + list(argv),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = wait_for(lambda: self._program_pid(program), "the program never started")
 

@@ -174,7 +174,7 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
     expected, all_calls, temp_writes = {}, {}, {}
     for cfg in configs:
         argv = [str(sb.BINARY), "-c", cfg]
-        all_calls[cfg] = len(stopped.traced_calls(sandbox, argv, "all", f"all-{cfg}"))
+        all_calls[cfg] = stopped.traced_calls(sandbox, argv, "all", f"all-{cfg}")
         expected[cfg] = target.read_bytes()
         temp_writes[cfg] = writes_to_the_temporary_file(
             stopped.traced_calls(sandbox, argv, "open,openat,close,write", f"writes-{cfg}"))
@@ -182,24 +182,25 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
         assert len(temp_writes[cfg]) >= 10, temp_writes[cfg]
     assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
 
-    # Half the kills at system calls spread over the whole run; the other half
-    # at writes spread over the temporary file's writes, each checked to be
-    # frozen with the temporary file open before it is killed.
+    # Half the kills at system calls spread over the whole run (from the one
+    # after execve to the one before exit_group); the other half at writes
+    # spread over the temporary file's writes, each checked to be frozen with
+    # the temporary file open before it is killed.
     aims = []
-    for half in range(2):
-        for i, n in enumerate(spread(KILLS // 2, 0, KILLS // 2 - 1)):
-            cfg = configs[i % 2]
-            if half == 0:
-                aims.append((cfg, "all", spread(KILLS // 2, 1, all_calls[cfg] - 1)[n], False))
-            else:
-                writes = temp_writes[cfg]
-                aims.append((cfg, "write", writes[spread(KILLS // 2, 0, len(writes) - 1)[n]], True))
+    for i in range(KILLS // 2):
+        cfg = configs[i % 2]
+        call, nth = stopped.aim_at(all_calls[cfg], spread(KILLS // 2, 1, len(all_calls[cfg]) - 2)[i])
+        aims.append((cfg, call, nth, False))
+    for i in range(KILLS // 2):
+        cfg = configs[i % 2]
+        writes = temp_writes[cfg]
+        aims.append((cfg, "write", writes[spread(KILLS // 2, 0, len(writes) - 1)[i]], True))
 
     outcomes = {"old": 0, "new": 0, "broken": 0}
     kills_leaving_files = kills_while_writing = kills_after_the_end = 0
-    for attempt, (cfg, calls, nth, into_the_write) in enumerate(aims):
+    for attempt, (cfg, call, nth, into_the_write) in enumerate(aims):
         before = target.read_bytes()
-        run = stopped.StoppedProgram(sandbox, [str(sb.BINARY), "-c", cfg], calls, nth, name=f"kill-{attempt}")
+        run = stopped.StoppedProgram(sandbox, [str(sb.BINARY), "-c", cfg], call, nth, name=f"kill-{attempt}")
         if not run.wait_stopped():
             kills_after_the_end += 1
         elif fh.temp_files_open(run.pid, sb.NORQ_DIR):
