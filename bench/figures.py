@@ -3,17 +3,23 @@ the ratio, the target and PASS or FAIL. Exits 1 when a target is missed.
 
     figures.py BUILD_DIR [--markdown FILE] [--quick]
 
-Every figure is a ratio of two medians measured in the same run, so that a
-shared, noisy machine shifts both sides alike. Whole processes are timed
-with hyperfine inside one sandbox (both commands pay the same namespace and
-overlay), in-process figures with the Google Benchmark binary. Inputs live
-on a tmpfs (/dev/shm), so that the program's fsync measures our code, not
-the disk.
+Every ratio is taken from its two sides measured interleaved, A B A B ...:
+in rounds, each round timing both sides one after the other, so that load
+on a shared machine hits both alike. The figure is the median of the
+per-round ratios, and the spread beside it is their minimum and maximum.
+Whole processes are timed with hyperfine inside one sandbox (both commands
+pay the same namespace and overlay), one hyperfine run per round;
+in-process figures with the Google Benchmark binary, whose repetitions of
+all benchmarks are interleaved at random (repetition i of each side makes
+a pair). Inputs live on a tmpfs (/dev/shm), so that the program's fsync
+measures our code, not the disk.
 """
 import argparse
 import json
 import os
+import shlex
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -38,26 +44,53 @@ class Figure:
     target: str
     passed: bool | None  # None: a reference, shown but not judged
     detail: str = ""
+    spread: tuple[float, float] | None = None  # the lowest and highest per-round value
 
     @property
     def verdict(self):
         return "-" if self.passed is None else "PASS" if self.passed else "FAIL"
 
+    @property
+    def spread_text(self):
+        return "" if self.spread is None else f"{self.spread[0]:.2f}-{self.spread[1]:.2f}"
+
     def line(self):
         verdict = self.verdict
-        return f"{self.name:<46} {self.value:>9.2f}   {self.target:<18} {verdict}   {self.detail}"
+        return (f"{self.name:<46} {self.value:>9.2f} {self.spread_text:>13}   {self.target:<18} {verdict}   "
+                f"{self.detail}")
 
 
-def at_most(name, value, limit, unit="x", detail=""):
-    return Figure(name, value, f"<= {limit:g}{unit}", value <= limit, detail)
+@dataclass
+class Rounds:
+    """One value per round (a per-round ratio, or a time); the figure is
+    their median."""
+    values: list[float]
+
+    @staticmethod
+    def ratio(a, b):
+        """Per-round ratios of two sides measured in the same rounds."""
+        assert len(a) == len(b) and a, (a, b)
+        return Rounds([x / y for x, y in zip(a, b)])
+
+    @property
+    def median(self):
+        return statistics.median(self.values)
+
+    @property
+    def spread(self):
+        return min(self.values), max(self.values)
 
 
-def at_least(name, value, limit, unit="x", detail=""):
-    return Figure(name, value, f">= {limit:g}{unit}", value >= limit, detail)
+def at_most(name, rounds, limit, unit="x", detail=""):
+    return Figure(name, rounds.median, f"<= {limit:g}{unit}", rounds.median <= limit, detail, rounds.spread)
 
 
-def reference(name, value, detail=""):
-    return Figure(name, value, "(reference)", None, detail)
+def at_least(name, rounds, limit, unit="x", detail=""):
+    return Figure(name, rounds.median, f">= {limit:g}{unit}", rounds.median >= limit, detail, rounds.spread)
+
+
+def reference(name, rounds, detail=""):
+    return Figure(name, rounds.median, "(reference)", None, detail, rounds.spread)
 
 
 def ms(seconds):
@@ -84,21 +117,25 @@ class Run:
         shutil.copy(self.inputs / "socket.cfg", box.work / "socket.cfg")
         return box
 
-    def hyperfine(self, box, commands, runs, warmup):
-        """Medians in seconds, in order, of (name, command, prepare or None)
-        triples timed by one hyperfine run inside `box`."""
-        export = self.root / f"hyperfine-{len(list(self.root.glob('hyperfine-*')))}.json"
-        argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
-                "--export-json", str(export)]
+    def hyperfine(self, box, commands, runs, warmup, rounds):
+        """For each of the (name, command, prepare or None) triples, in
+        order, its median time (seconds) in each round: one hyperfine run per
+        round inside `box` times every command, so the commands alternate
+        round by round."""
+        first = len(list(self.root.glob("hyperfine-*")))
+        exports = [self.root / f"hyperfine-{first + i}.json" for i in range(rounds)]
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", str(runs)]
         for name, _, prepare in commands:
             argv += ["--command-name", name]
             if prepare is not None:
                 argv += ["--prepare", prepare]
         argv += [command for _, command, _ in commands]
-        result = box.run(argv, timeout=900)
+        script = " && ".join(shlex.join(argv + ["--export-json", str(export)]) for export in exports)
+        result = box.run(["/bin/sh", "-c", script], timeout=1800)
         if result.returncode != 0:
             raise RuntimeError("hyperfine failed:\n" + result.stdout.decode() + result.stderr.decode())
-        return [entry["median"] for entry in json.loads(export.read_text())["results"]]
+        per_round = [[entry["median"] for entry in json.loads(export.read_text())["results"]] for export in exports]
+        return [[medians[i] for medians in per_round] for i in range(len(commands))]
 
     # --- figures 1 and 2: the file run as a whole process --------------------
 
@@ -109,13 +146,18 @@ class Run:
         python = f"{PYTHON} {BENCH / 'python_pipeline.py'} socket.cfg"
         commands = [("zelvo_configure -c", zelvo, None), ("/bin/true", "/bin/true", None),
                     ("python pipeline", python, None), ("startup_floor", str(self.floor_binary), None)]
-        ours, true, stdlib, floor = self.hyperfine(box, commands, runs=30 if self.quick else 200, warmup=10)
+        ours, true, stdlib, floor = self.hyperfine(box, commands, runs=10 if self.quick else 20, warmup=3,
+                                                   rounds=3 if self.quick else 10)
+        m = statistics.median
         return [
-            at_most("1. start-up: -c run / /bin/true", ours / true, 1.5, detail=f"{ms(ours)} vs {ms(true)}"),
+            at_most("1. start-up: -c run / /bin/true", Rounds.ratio(ours, true), 1.5,
+                    detail=f"{ms(m(ours))} vs {ms(m(true))}"),
             # The floor: the one-line C++ program linked like ours, so the
             # ratio is what the file run costs above being such a process.
-            at_most("2. -c run / one-line C++ program", ours / floor, 1.25, detail=f"{ms(ours)} vs {ms(floor)}"),
-            reference("2'. Python stdlib pipeline / -c run", stdlib / ours, detail=f"{ms(stdlib)} vs {ms(ours)}"),
+            at_most("2. -c run / one-line C++ program", Rounds.ratio(ours, floor), 1.25,
+                    detail=f"{ms(m(ours))} vs {ms(m(floor))}"),
+            reference("2'. Python stdlib pipeline / -c run", Rounds.ratio(stdlib, ours),
+                      detail=f"{ms(m(stdlib))} vs {ms(m(ours))}"),
         ]
 
     # --- figure 4: a large template through the -c run, against xmllint ------
@@ -129,73 +171,92 @@ class Run:
             install = f"cp {template} {NORQ_TEMPLATE}"
             commands.append((f"zelvo_configure -c, {size} MB", f"{self.binary} -c socket.cfg", install))
             commands.append((f"xmllint --format, {size} MB", f"xmllint --format --output {out} {template}", install))
-        ours_1, lint_1, ours_10, lint_10 = self.hyperfine(box, commands, runs=5 if self.quick else 15, warmup=2)
+        ours_1, lint_1, ours_10, lint_10 = self.hyperfine(box, commands, runs=3, warmup=1,
+                                                          rounds=2 if self.quick else 5)
         shutil.copy(templates[10], box.norq / "norqconfig_socket.xml")
-        rss = self.peak_rss(box)
         size = templates[10].stat().st_size
+        rss = Rounds([sample / size for sample in self.peak_rss(box)])
+        m = statistics.median
         return [
-            at_most("4a. XML 10 MB: -c run / xmllint --format", ours_10 / lint_10, 1,
-                    detail=f"{ms(ours_10)} vs {ms(lint_10)} (1 MB: {ms(ours_1)} vs {ms(lint_1)})"),
-            at_most("4b. XML growth 1 MB -> 10 MB (-c run)", ours_10 / ours_1, 12),
-            at_most("4c. XML 10 MB peak RSS / template size", rss / size, 10,
-                    detail=f"{rss / 1e6:.1f} MB for {size / 1e6:.1f} MB"),
+            at_most("4a. XML 10 MB: -c run / xmllint --format", Rounds.ratio(ours_10, lint_10), 1,
+                    detail=f"{ms(m(ours_10))} vs {ms(m(lint_10))} (1 MB: {ms(m(ours_1))} vs {ms(m(lint_1))})"),
+            at_most("4b. XML growth 1 MB -> 10 MB (-c run)", Rounds.ratio(ours_10, ours_1), 12),
+            at_most("4c. XML 10 MB peak RSS / template size", rss, 10,
+                    detail=f"{rss.median * size / 1e6:.1f} MB for {size / 1e6:.1f} MB"),
         ]
 
     def peak_rss(self, box):
-        """The median over three runs of the -c run's maximum resident set, in bytes."""
+        """The -c run's maximum resident set in three runs, in bytes."""
         samples = []
         for _ in range(3):
             result = box.run(["/usr/bin/time", "-f", "%M", str(self.binary), "-c", "socket.cfg"], timeout=300)
             if result.returncode != 0:
                 raise RuntimeError("the -c run failed:\n" + result.stdout.decode() + result.stderr.decode())
             samples.append(int(result.stderr.decode().strip().splitlines()[-1]) * 1024)
-        return sorted(samples)[1]
+        return samples
 
     # --- figures 3, 5 and 6: in process ---------------------------------------
 
-    def google_benchmark(self):
-        """Median real time (seconds) and counters of every benchmark."""
+    def google_benchmark(self, repetitions, only=None):
+        """Every benchmark's repetitions, {run name: [entry, ...]} in
+        repetition order, each entry with its real time in seconds. The
+        repetitions of all benchmarks are interleaved at random."""
         out = self.root / "benchmark.json"
         env = dict(os.environ, ZELVO_BENCH_INPUTS=str(self.inputs))
-        subprocess.run([str(self.bench_binary), "--benchmark_repetitions=" + ("3" if self.quick else "7"),
-                        "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
-                        "--benchmark_report_aggregates_only=true", f"--benchmark_out={out}",
-                        "--benchmark_out_format=json"], env=env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        argv = [str(self.bench_binary), f"--benchmark_repetitions={repetitions}",
+                "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.2",
+                "--benchmark_report_aggregates_only=false", f"--benchmark_out={out}", "--benchmark_out_format=json"]
+        if only:
+            argv.append(f"--benchmark_filter={only}")
+        subprocess.run(argv, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-        medians = {}
+        runs = {}
         for entry in json.loads(out.read_text())["benchmarks"]:
-            if entry.get("aggregate_name") == "median":
+            if entry.get("run_type") == "iteration":
                 entry["seconds"] = entry["real_time"] * scale[entry["time_unit"]]
-                medians[entry["run_name"]] = entry
-        return medians
+                runs.setdefault(entry["run_name"], []).append(entry)
+        for entries in runs.values():
+            entries.sort(key=lambda entry: entry.get("repetition_index", 0))
+        return runs
 
     def python_reader(self, keys):
         result = subprocess.run([PYTHON, str(BENCH / "python_config_reader.py"), str(self.inputs / f"keys_{keys}.cfg"),
-                                 "3" if self.quick else "5"], capture_output=True, check=True)
+                                 "1"], capture_output=True, check=True)
         return json.loads(result.stdout)["median"]
 
+    def reader_against_python(self, keys, rounds):
+        """The Python reader and ours on the same file, alternating round by round."""
+        stdlib, ours = [], []
+        for _ in range(rounds):
+            stdlib.append(self.python_reader(keys))
+            entries = self.google_benchmark(1, only=f"^BM_ConfigReader/{keys}$")[f"BM_ConfigReader/{keys}"]
+            ours.append(entries[0]["seconds"])
+        return stdlib, ours
+
     def in_process(self):
-        medians = self.google_benchmark()
+        runs = self.google_benchmark(3 if self.quick else 9)
+        seconds = {name: [entry["seconds"] for entry in entries] for name, entries in runs.items()}
+        m = statistics.median
         figures = []
-        reader = {keys: medians[f"BM_ConfigReader/{keys}"]["seconds"] for keys in (10_000, 100_000)}
-        figures.append(at_most("3a. config reader growth 10k -> 100k keys", reader[100_000] / reader[10_000], 12,
-                               detail=f"{reader[10_000] / 1e4 * 1e6:.2f} vs {reader[100_000] / 1e5 * 1e6:.2f} us/key"))
+        reader = {keys: seconds[f"BM_ConfigReader/{keys}"] for keys in (10_000, 100_000)}
+        figures.append(at_most("3a. config reader growth 10k -> 100k keys", Rounds.ratio(reader[100_000], reader[10_000]),
+                               12, detail=f"{m(reader[10_000]) / 1e4 * 1e6:.2f} vs "
+                                          f"{m(reader[100_000]) / 1e5 * 1e6:.2f} us/key"))
         for keys in (10_000, 100_000):
-            stdlib = self.python_reader(keys)
-            figures.append(at_least(f"3b. configparser+literal_eval / reader, {keys // 1000}k", stdlib / reader[keys],
-                                    20, detail=f"{ms(stdlib)} vs {ms(reader[keys])}"))
-        scan = medians["BM_TopologyScan"]["seconds"]
-        files = medians["BM_ReadPresentCpuFiles"]["seconds"]
-        figures.append(at_most("5. topology scan / reading its 512 files", scan / files, 2,
-                               detail=f"{ms(scan)} vs {ms(files)}"))
+            stdlib, ours = self.reader_against_python(keys, 3 if self.quick else 5)
+            figures.append(at_least(f"3b. configparser+literal_eval / reader, {keys // 1000}k",
+                                    Rounds.ratio(stdlib, ours), 20, detail=f"{ms(m(stdlib))} vs {ms(m(ours))}"))
+        scan, files = seconds["BM_TopologyScan"], seconds["BM_ReadPresentCpuFiles"]
+        figures.append(at_most("5. topology scan / reading its 512 files", Rounds.ratio(scan, files), 2,
+                               detail=f"{ms(m(scan))} vs {ms(m(files))}"))
         for function in ("ParseIntRange", "PromptCoreParam"):
             for arg, label in ((0, "<99999999999"), (1, "10,000 items"), (2, "0-99999999999")):
-                entry = medians[f"BM_{function}/answer:{arg}"]
+                entries = runs[f"BM_{function}/answer:{arg}"]
                 name = f"6. {function[0].lower()}{function[1:]} {label}"
-                figures.append(at_most(name + ": time", entry["seconds"] * 1e3, 1, unit=" ms"))
-                figures.append(at_most(name + ": peak", entry["peak_bytes"] / 2**20, 1, unit=" MiB",
-                                       detail=f"{entry['allocated_bytes'] / 2**20:.2f} MiB allocated in all"))
+                figures.append(at_most(name + ": time", Rounds([e["seconds"] * 1e3 for e in entries]), 1, unit=" ms"))
+                figures.append(at_most(name + ": peak", Rounds([e["peak_bytes"] / 2**20 for e in entries]), 1,
+                                       unit=" MiB",
+                                       detail=f"{entries[0]['allocated_bytes'] / 2**20:.2f} MiB allocated in all"))
         return figures
 
 
@@ -219,14 +280,19 @@ class LiteralFigures:
     def figures(self):
         hex_file = self.literal_file("hex_literal", "0xf", "0123456789abcdef")
         decimal_file = self.literal_file("decimal_literal", "9", "0123456789")
-        export = self.run.root / "hyperfine-literals.json"
-        runs = "5" if self.run.quick else "15"
-        subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "2", "--runs", runs,
-                        "--export-json", str(export), f"{self.config_dump} {hex_file}",
-                        f"{self.config_dump} {decimal_file}"], check=True, stdout=subprocess.DEVNULL)
-        hex_time, decimal_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
-        return [at_most("7. 200,000-digit hex / decimal literal, config_dump", hex_time / decimal_time, 10,
-                        detail=f"{ms(hex_time)} vs {ms(decimal_time)}")]
+        rounds = 2 if self.run.quick else 5
+        exports = [self.run.root / f"hyperfine-literals-{i}.json" for i in range(rounds)]
+        hex_times, decimal_times = [], []
+        for export in exports:
+            subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", "3",
+                            "--export-json", str(export), f"{self.config_dump} {hex_file}",
+                            f"{self.config_dump} {decimal_file}"], check=True, stdout=subprocess.DEVNULL)
+            hex_time, decimal_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
+            hex_times.append(hex_time)
+            decimal_times.append(decimal_time)
+        m = statistics.median
+        return [at_most("7. 200,000-digit hex / decimal literal, config_dump", Rounds.ratio(hex_times, decimal_times),
+                        10, detail=f"{ms(m(hex_times))} vs {ms(m(decimal_times))}")]
 
 
 class DiffFigures:
@@ -247,26 +313,31 @@ class DiffFigures:
         new.write_bytes(after)
         ours = subprocess.run([str(self.text_diff), str(old), str(new)], capture_output=True).stdout
         gnu = subprocess.run(["diff", "-u", str(old), str(new)], capture_output=True).stdout
-        export = self.run.root / "hyperfine-diff.json"
-        runs = "5" if self.run.quick else "15"
-        # Both exit 1 (the texts differ): -i keeps hyperfine going.
-        subprocess.run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", "2", "--runs", runs,
-                        "--export-json", str(export), f"{self.text_diff} {old} {new}", f"diff -u {old} {new}"],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ours_time, gnu_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
+        rounds = 2 if self.run.quick else 5
+        ours_times, gnu_times = [], []
+        for i in range(rounds):
+            export = self.run.root / f"hyperfine-diff-{i}.json"
+            # Both exit 1 (the texts differ): -i keeps hyperfine going.
+            subprocess.run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", "1", "--runs", "3",
+                            "--export-json", str(export), f"{self.text_diff} {old} {new}", f"diff -u {old} {new}"],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ours_time, gnu_time = [entry["median"] for entry in json.loads(export.read_text())["results"]]
+            ours_times.append(ours_time)
+            gnu_times.append(gnu_time)
+        m = statistics.median
         return [
-            at_most("8a. diff 10 MB repetitive: ours / diff -u", ours_time / gnu_time, 1,
-                    detail=f"{ms(ours_time)} vs {ms(gnu_time)}"),
-            at_most("8b. its changed lines / diff -u's", changed_lines(ours) / changed_lines(gnu), 3,
+            at_most("8a. diff 10 MB repetitive: ours / diff -u", Rounds.ratio(ours_times, gnu_times), 1,
+                    detail=f"{ms(m(ours_times))} vs {ms(m(gnu_times))}"),
+            at_most("8b. its changed lines / diff -u's", Rounds([changed_lines(ours) / changed_lines(gnu)]), 3,
                     detail=f"{changed_lines(ours)} vs {changed_lines(gnu)} lines, "
                            f"{len(ours):,} vs {len(gnu):,} bytes"),
         ]
 
 
 def markdown(figures):
-    rows = ["| figure | ratio / value | target | result | measured |", "|---|---:|---|---|---|"]
+    rows = ["| figure | ratio / value | spread (min-max) | target | result | measured |", "|---|---:|---:|---|---|---|"]
     for f in figures:
-        rows.append(f"| {f.name} | {f.value:.2f} | {f.target} | {f.verdict} | {f.detail} |")
+        rows.append(f"| {f.name} | {f.value:.2f} | {f.spread_text} | {f.target} | {f.verdict} | {f.detail} |")
     return "\n".join(rows) + "\n"
 
 

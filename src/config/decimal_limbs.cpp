@@ -108,6 +108,7 @@ DecimalLimbs DecimalMultiplier::multiply(const DecimalLimbs& a, RepeatedFactor& 
   const std::size_t shorter = std::min(a.size(), b.value.size());
   const std::size_t longer = std::max(a.size(), b.value.size());
   if (shorter <= thresholds_.school_limbs) {
+    limb_operations_ += shorter * longer;
     school_sums(a, b.value, scratch_);
     return from_sums(scratch_);
   }
@@ -139,6 +140,7 @@ DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
   const std::size_t n = a.value.size();
   if (n == 0) return {};
   if (n <= thresholds_.school_limbs) {
+    limb_operations_ += n * n;
     school_sums(a.value, a.value, scratch_);
     return from_sums(scratch_);
   }
@@ -149,6 +151,7 @@ DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
   // transform wants x^2 / m: (x R / m)^2 / R times m / R.
   const std::uint64_t kept_length = a.transform.size() % kFieldPrime;
   scratch_.resize(a.transform.size());
+  limb_operations_ += transform_cost(scratch_.size()) + scratch_.size();
   for (std::size_t i = 0; i < scratch_.size(); ++i) {
     scratch_[i] = montgomery_multiply(montgomery_multiply(a.transform[i], a.transform[i]), kept_length);
   }
@@ -158,6 +161,7 @@ DecimalLimbs DecimalMultiplier::square(RepeatedFactor& a) {
 
 void DecimalMultiplier::transform_factor(RepeatedFactor& factor, std::size_t length) {
   factor.transform.resize(length);
+  limb_operations_ += transform_cost(length) + length;
   std::fill(std::copy(factor.value.begin(), factor.value.end(), factor.transform.begin()), factor.transform.end(), 0);
   transform_.forward(factor.transform);
   // Kept as x R / m, so that one Montgomery product (which divides by R)
@@ -169,6 +173,7 @@ void DecimalMultiplier::transform_factor(RepeatedFactor& factor, std::size_t len
 
 DecimalLimbs DecimalMultiplier::by_transform(const DecimalLimbs& a, const RepeatedFactor& b) {
   scratch_.resize(b.transform.size());
+  limb_operations_ += 2 * transform_cost(scratch_.size()) + scratch_.size();
   std::fill(std::copy(a.begin(), a.end(), scratch_.begin()), scratch_.end(), 0);
   transform_.forward(scratch_);
   for (std::size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = montgomery_multiply(scratch_[i], b.transform[i]);

@@ -53,6 +53,11 @@ class DecimalMultiplier {
   DecimalLimbs multiply(const DecimalLimbs& a, RepeatedFactor& b);
   DecimalLimbs square(RepeatedFactor& a);
 
+  // The work of every product so far, in limb operations: one per limb
+  // product of the school method, n log2(n) + n per transform of length n
+  // and its element-wise products. What tests count instead of timing.
+  std::uint64_t limb_operations() const { return limb_operations_; }
+
  private:
   DecimalLimbs by_transform(const DecimalLimbs& a, const RepeatedFactor& b);
   DecimalLimbs in_pieces(const DecimalLimbs& shorter, const DecimalLimbs& longer, std::size_t transform_length);
@@ -62,6 +67,7 @@ class DecimalMultiplier {
   ProductThresholds thresholds_;
   NumberTheoreticTransform transform_;
   std::vector<std::uint64_t> scratch_;  // the current product's sums, kept to spare fresh memory
+  std::uint64_t limb_operations_ = 0;
 };
 
 }  // namespace zelvo::config

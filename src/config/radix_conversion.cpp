@@ -20,10 +20,11 @@ constexpr int kChunkBits = 352;
 // 2^24) shifted by 40 bits, plus a carry, stays within 64 bits.
 constexpr int kGroupBits = 40;
 
-DecimalLimbs convert_chunk(std::string_view digits, int bits_per_digit) {
+DecimalLimbs convert_chunk(std::string_view digits, int bits_per_digit, std::uint64_t& limb_operations) {
   DecimalLimbs value;
   const std::size_t group = static_cast<std::size_t>(kGroupBits / bits_per_digit);
   for (std::size_t at = 0; at < digits.size(); at += group) {
+    limb_operations += value.size() + 1;
     const std::string_view part = digits.substr(at, group);
     std::uint64_t carry = 0;
     for (const char c : part) carry = (carry << bits_per_digit) | static_cast<std::uint64_t>(digit_value(c));
@@ -57,6 +58,11 @@ std::string decimal_text(const DecimalLimbs& value) {
 }  // namespace
 
 std::string digits_in_decimal(std::string_view digits, int base) {
+  std::uint64_t limb_operations = 0;
+  return digits_in_decimal(digits, base, limb_operations);
+}
+
+std::string digits_in_decimal(std::string_view digits, int base, std::uint64_t& limb_operations) {
   const int bits_per_digit = base == 16 ? 4 : base == 8 ? 3 : 1;
   const std::size_t chunk = static_cast<std::size_t>(kChunkBits / bits_per_digit);
   // The values of equally long runs of digits, least significant first;
@@ -65,19 +71,20 @@ std::string digits_in_decimal(std::string_view digits, int base) {
   level.reserve(digits.size() / chunk + 1);
   for (std::size_t end = digits.size(); end > 0;) {
     const std::size_t begin = end > chunk ? end - chunk : 0;
-    level.push_back(convert_chunk(digits.substr(begin, end - begin), bits_per_digit));
+    level.push_back(convert_chunk(digits.substr(begin, end - begin), bits_per_digit, limb_operations));
     end = begin;
   }
   if (level.empty()) return "0";
   // What one run of the current level weighs: base^chunk, squared from
   // level to level.
   DecimalMultiplier multiplier;
-  RepeatedFactor weight{convert_chunk("1" + std::string(chunk, '0'), bits_per_digit), {}};
+  RepeatedFactor weight{convert_chunk("1" + std::string(chunk, '0'), bits_per_digit, limb_operations), {}};
   while (level.size() > 1) {
     std::vector<DecimalLimbs> joined;
     joined.reserve(level.size() / 2 + 1);
     for (std::size_t i = 0; i + 1 < level.size(); i += 2) {
       DecimalLimbs pair = multiplier.multiply(level[i + 1], weight);
+      limb_operations += level[i].size();
       add_to(pair, level[i]);
       joined.push_back(std::move(pair));
     }
@@ -88,6 +95,7 @@ std::string digits_in_decimal(std::string_view digits, int base) {
       weight.transform.clear();  // its storage serves the next level's transform
     }
   }
+  limb_operations += multiplier.limb_operations() + level.front().size();
   return decimal_text(level.front());
 }
 

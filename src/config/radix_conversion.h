@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace zelvo::config {
 // by transforms, so a literal of 200,000 hexadecimal digits costs
 // milliseconds, not seconds.
 std::string digits_in_decimal(std::string_view digits, int base);
+
+// The same, adding to `limb_operations` the work it took: limb steps of the
+// chunk conversions, additions and products (DecimalMultiplier's count).
+std::string digits_in_decimal(std::string_view digits, int base, std::uint64_t& limb_operations);
 
 }  // namespace zelvo::config

@@ -42,8 +42,9 @@ def _netns(pid):
 
 
 def _wait_for_own_netns(process, what):
-    """unshare enters its namespaces a moment after it starts."""
-    deadline = time.monotonic() + 10
+    """unshare enters its namespaces a moment after it starts; the minute
+    only catches one that never does."""
+    deadline = time.monotonic() + 60
     while _netns(process.pid) == _netns(os.getpid()):
         if process.poll() is not None or time.monotonic() > deadline:
             raise RuntimeError(f"{what} did not get a network namespace of its own")
@@ -91,7 +92,7 @@ class Controller:
         _run(["nsenter", f"--net=/proc/{host_pid}/ns/net", "--", "ip", "link", "set", "eth0", "up"])
         return there
 
-    def wait_for_ssh(self, address, timeout=15):
+    def wait_for_ssh(self, address, timeout=60):
         probe = ("import socket, sys, time\n"
                  "deadline = time.monotonic() + float(sys.argv[2])\n"
                  "while True:\n"

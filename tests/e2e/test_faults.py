@@ -6,11 +6,10 @@ for byte what they were (or, where the run was meant to replace them, the
 new file whole), and nothing temporary may be left behind."""
 
 import os
-import random
+import re
 import shlex
 import signal
 import subprocess
-import time
 
 import pexpect
 import pytest
@@ -18,6 +17,7 @@ import pytest
 import fault_host as fh
 import hardening_rows
 import sandbox as sb
+import stopped_program as stopped
 from qxdpdk_scenario import MELLANOX_1, MELLANOX_2, package_log
 
 GROUP = "Faults"
@@ -134,62 +134,85 @@ def test_template_replaced_by_a_directory(sandbox):
 
 # --- SIGKILL while the output is written --------------------------------------
 
-def start_and_find(sandbox, cfg):
-    process = sandbox.popen([str(sb.BINARY), "-c", cfg], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
-    while (pid := fh.program_pid(process.pid)) is None:
-        assert process.poll() is None and time.monotonic() < deadline, "the program never started"
-        time.sleep(0.001)
-    return process, pid
+# Where the output file goes while it is written: a file without a name
+# (O_TMPFILE) or under a hidden temporary name in the service folder.
+TEMP_OPEN = re.compile(r"O_TMPFILE|/\.norqconfig\.xml\.")
+KILLS = 50
+
+
+def writes_to_the_temporary_file(calls):
+    """The numbers (1-based, among all write calls) of the writes that went
+    to the temporary output file."""
+    numbers, temp_fd, writes = [], None, 0
+    for name, arguments, result in calls:
+        if name in ("open", "openat") and TEMP_OPEN.search(arguments) and result.isdigit():
+            temp_fd = result
+        elif name == "close" and arguments == temp_fd:
+            temp_fd = None
+        elif name == "write":
+            writes += 1
+            if temp_fd is not None and arguments.split(",", 1)[0] == temp_fd:
+                numbers.append(writes)
+    return numbers
+
+
+def spread(count, first, last):
+    """`count` numbers spread evenly from `first` to `last`."""
+    return [first + (last - first) * i // (count - 1) for i in range(count)]
 
 
 def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
     fh.with_previous(sandbox)
+    # A sanitized build's leak checker cannot run under strace; other builds ignore this.
+    sandbox.env["ASAN_OPTIONS"] = "detect_leaks=0"
     (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(60_000))  # about 3 MB out
     configs = [saved(sandbox, fh.SOCKET_CONFIG, "a.cfg"),
                saved(sandbox, fh.SOCKET_CONFIG.replace("[3]", "[5]"), "b.cfg")]
     target = sandbox.norq / "norqconfig.xml"
     names = sorted(path.name for path in sandbox.norq.iterdir())
-    # The new file of each configuration, from a run left alone; how long a run
-    # takes, and how long its write (from the temporary file on) takes.
-    expected, run_time, write_time = {}, 0.0, 0.0
+    # Each configuration's new file, from a run left alone, and the calls it made.
+    expected, all_calls, temp_writes = {}, {}, {}
     for cfg in configs:
-        process, pid = start_and_find(sandbox, cfg)
-        started = time.monotonic()
-        temp_seen = None
-        while process.poll() is None:
-            if temp_seen is None and fh.temp_files_open(pid, sb.NORQ_DIR):
-                temp_seen = time.monotonic()
-            time.sleep(0.0005)
-        assert process.returncode == 0 and temp_seen is not None
-        run_time = max(run_time, time.monotonic() - started)
-        write_time = max(write_time, time.monotonic() - temp_seen)
+        argv = [str(sb.BINARY), "-c", cfg]
+        all_calls[cfg] = stopped.traced_calls(sandbox, argv, "all", f"all-{cfg}")
         expected[cfg] = target.read_bytes()
+        temp_writes[cfg] = writes_to_the_temporary_file(
+            stopped.traced_calls(sandbox, argv, "open,openat,close,write", f"writes-{cfg}"))
+        assert target.read_bytes() == expected[cfg]
+        assert len(temp_writes[cfg]) >= 10, temp_writes[cfg]
     assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
 
-    rng = random.Random(20240917)
+    # Half the kills at system calls spread over the whole run (from the one
+    # after execve to the one before exit_group); the other half at writes
+    # spread over the temporary file's writes, each checked to be frozen with
+    # the temporary file open before it is killed.
+    aims = []
+    for i in range(KILLS // 2):
+        cfg = configs[i % 2]
+        call, nth = stopped.aim_at(all_calls[cfg], spread(KILLS // 2, 1, len(all_calls[cfg]) - 2)[i])
+        aims.append((cfg, call, nth, False))
+    for i in range(KILLS // 2):
+        cfg = configs[i % 2]
+        writes = temp_writes[cfg]
+        aims.append((cfg, "write", writes[spread(KILLS // 2, 0, len(writes) - 1)[i]], True))
+
     outcomes = {"old": 0, "new": 0, "broken": 0}
-    kills_leaving_files = kills_while_writing = 0
-    for attempt in range(50):
-        cfg = configs[attempt % 2]
+    kills_leaving_files = kills_while_writing = kills_after_the_end = 0
+    for attempt, (cfg, call, nth, into_the_write) in enumerate(aims):
         before = target.read_bytes()
-        process, pid = start_and_find(sandbox, cfg)
-        if attempt % 2 == 0:
-            time.sleep(rng.uniform(0, run_time))  # anywhere in the run
-        else:
-            # Into the write itself: once the temporary file is open.
-            while process.poll() is None and not fh.temp_files_open(pid, sb.NORQ_DIR):
-                time.sleep(0.0005)
-            time.sleep(rng.uniform(0, write_time))
-        if fh.temp_files_open(pid, sb.NORQ_DIR):
+        run = stopped.StoppedProgram(sandbox, [str(sb.BINARY), "-c", cfg], call, nth, name=f"kill-{attempt}")
+        if not run.wait_stopped():
+            kills_after_the_end += 1
+        elif fh.temp_files_open(run.pid, sb.NORQ_DIR):
             kills_while_writing += 1
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=60)
+        else:
+            assert not into_the_write, f"write {nth} of {cfg} was not a write to the temporary file"
+        run.kill()
         now = target.read_bytes()
-        outcomes["old" if now == before else "new" if now == expected[cfg] else "broken"] += 1
+        outcome = "old" if now == before else "new" if now == expected[cfg] else "broken"
+        outcomes[outcome] += 1
+        if into_the_write:
+            assert outcome == "old", f"a kill inside the write left the {outcome} file"
         left = sorted(path.name for path in sandbox.norq.iterdir())
         if left != names:
             kills_leaving_files += 1
@@ -198,15 +221,16 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
 
     assert fh.leftover_processes(sandbox) == []
     hardening_rows.record(
-        GROUP, "SIGKILL at random moments while writing a 3 MB norqconfig.xml (50 runs)", "(killed: nothing)",
-        "SIGKILL", f"yes: always old or new whole ({outcomes['old']} old, {outcomes['new']} new)"
-        if not outcomes["broken"] else f"NO: {outcomes['broken']} of 50 kills left a broken norqconfig.xml",
-        f"{kills_while_writing} kills came while the temporary file was open; {kills_leaving_files} of 50 left "
-        "another file in the service folder (the temporary file has no name until it is complete: O_TMPFILE, "
-        "then linkat and rename)")
+        GROUP, f"SIGKILL at chosen system calls while writing a 3 MB norqconfig.xml ({KILLS} runs)",
+        "(killed: nothing)", "SIGKILL", f"yes: always old or new whole ({outcomes['old']} old, {outcomes['new']} new)"
+        if not outcomes["broken"] else f"NO: {outcomes['broken']} of {KILLS} kills left a broken norqconfig.xml",
+        f"{kills_while_writing} kills came while the temporary file was open, each frozen there first "
+        f"(SIGSTOP at a chosen call); {kills_leaving_files} of {KILLS} left another file in the service folder "
+        "(the temporary file has no name until it is complete: O_TMPFILE, then linkat and rename)")
     assert outcomes["broken"] == 0, outcomes
     assert kills_leaving_files == 0
-    assert kills_while_writing >= 10, "the kills must reach the write itself"
+    assert kills_after_the_end == 0
+    assert kills_while_writing >= KILLS // 2, "every kill aimed at the write must find it writing"
 
 
 # --- a kill aimed at the in-place write of a bind-mounted file -------------------
@@ -381,7 +405,7 @@ def test_interrupt_at_a_question(sandbox, signal_number, where, typed, screen):
     for answer in typed:
         child.sendline(answer)
     child.expect_exact(screen)
-    time.sleep(0.2)  # the reader is waiting now
+    stopped.wait_for_a_reader(child.pid)
     if signal_number == signal.SIGINT:
         child.sendintr()  # Ctrl-C: the whole foreground group, package included
     else:

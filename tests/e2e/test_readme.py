@@ -23,6 +23,8 @@ RUN_ELSEWHERE = {
     "cmake --preset release": ("scripts/package", "cmake --preset release"),
     "cmake --build --preset release": ("scripts/package", "cmake --build --preset release"),
     "sudo scripts/demo": ("tests/e2e/test_demo.py", '"scripts/demo"'),
+    # Its start and stop of the CPU load, on every way out; the whole run is the lead's check.
+    "scripts/test --under-load": ("tests/e2e/test_under_load.py", '"--under-load"'),
     "sudo apt install ./zelvo-configure_0.1.0_amd64.deb": ("scripts/lib/check-package-install.sh", "apt install ./"),
     "man zelvo_configure": ("scripts/lib/check-package-install.sh", "for program in zelvo_configure zelvo_preview"),
     # Into an empty root of a private mount namespace (rpm --root).

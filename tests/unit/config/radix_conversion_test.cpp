@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -133,14 +132,19 @@ TEST(DigitsInDecimal, LongLiteralsKeepTheirResidues) {
   }
 }
 
-// A quadratic conversion takes seconds here even in an optimised build.
+// Counted in limb operations, not timed: ten times the digits must cost
+// about ten times the work (n log n), where a quadratic conversion costs a
+// hundred times as much, about 6 10^8 operations at 200,000 digits.
 TEST(DigitsInDecimal, TwoHundredThousandHexDigitsStayCheap) {
-  std::string digits(200'000, 'f');
-  const auto start = std::chrono::steady_clock::now();
-  const std::string decimal = digits_in_decimal(digits, 16);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  std::uint64_t small_work = 0;
+  EXPECT_EQ(digits_in_decimal(std::string(20'000, 'f'), 16, small_work).size(), 24'083U);
+  std::uint64_t work = 0;
+  const std::string decimal = digits_in_decimal(std::string(200'000, 'f'), 16, work);
   EXPECT_EQ(decimal.size(), 240'824U);  // 16^200000 - 1 has 240,824 decimal digits
   EXPECT_EQ(decimal.substr(decimal.size() - 4), "9375");
+  EXPECT_GT(small_work, 0U);
+  EXPECT_LT(work, 20 * small_work) << work << " against " << small_work;
+  EXPECT_LT(work, 40'000'000U);
 }
 
 }  // namespace

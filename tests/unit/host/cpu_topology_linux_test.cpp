@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "console/exit_status.h"
 #include "host/cpu_topology_text.h"
 #include "host/files.h"
+#include "host/syscall_count_linux.h"
 
 namespace zelvo::host {
 namespace {
@@ -36,21 +36,54 @@ TEST(LinuxTopology, CpuWithoutCoreIdInTheMiddleIsSkipped) {
   EXPECT_EQ(read_fixture("missing_middle"), "sockets 0 cores 0,1,2,3 map 0/0:0,4 0/1:1,5 0/2:2,6 0/3:7");
 }
 
-// An AddressSanitizer build runs many times slower, by how much depends on the
-// machine's load: there a time budget says nothing.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimed = false;
-#else
-constexpr bool kTimed = true;
-#endif
+// What reading a tree costs, in system calls: one open of kernel_max, one of
+// the folder, and one open and one read of each of the two files of each
+// present CPU, whatever kernel_max says. The one stat is the C library's
+// opendir sizing its buffer; no file is stat'ed.
+struct ScanCalls {
+  long opens = 0;
+  long reads = 0;
+  long stats = 0;
+  long listings = 0;
+};
 
-TEST(LinuxTopology, LargeKernelMaxWithFewCpusIsScannedQuickly) {
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(read_fixture("kernel_max_8191"), "sockets 0 cores 0,1,2,3 map 0/0:0,1 0/1:2,3 0/2:4,5 0/3:6,7");
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  if (kTimed) {
-    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
-  }
+ScanCalls scan_calls(const std::filesystem::path& root, std::string& text) {
+  const syscall_count::CountedRun run = syscall_count::count_syscalls([&root] {
+    const Result<CpuTopology> topology = read_cpu_topology_linux(root);
+    return topology ? topology_text(topology.value()) : "error: " + topology.error().message;
+  });
+  EXPECT_EQ(run.failure, "");
+  text = run.answer;
+  ScanCalls calls;
+  calls.opens = run.count(SYS_openat);
+  calls.reads = run.count(SYS_read);
+  calls.listings = run.count(SYS_getdents64);
+  calls.stats = run.count(SYS_newfstatat) + run.count(SYS_statx);
+#ifdef SYS_open
+  calls.opens += run.count(SYS_open);
+#endif
+#ifdef SYS_fstat
+  calls.stats += run.count(SYS_fstat);
+#endif
+#ifdef SYS_stat
+  calls.stats += run.count(SYS_stat);
+#endif
+  return calls;
+}
+
+void expect_scan_cost(const std::filesystem::path& root, long cpus, const std::string& expected) {
+  std::string text;
+  const ScanCalls calls = scan_calls(root, text);
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(calls.opens, 2 + 2 * cpus) << root;
+  EXPECT_EQ(calls.reads, 1 + 2 * cpus) << root;
+  EXPECT_LE(calls.stats, 1) << root;
+  EXPECT_GE(calls.listings, 1) << root;
+  EXPECT_LE(calls.listings, 3) << root;  // the entries, then the end of the folder
+}
+
+TEST(LinuxTopology, LargeKernelMaxWithFewCpusCostsOnlyThePresentCpus) {
+  expect_scan_cost(kFixtures / "kernel_max_8191", 8, "sockets 0 cores 0,1,2,3 map 0/0:0,1 0/1:2,3 0/2:4,5 0/3:6,7");
 }
 
 TEST(LinuxTopology, ThisHostsTreeReads) {
@@ -156,16 +189,13 @@ TEST(LinuxTopology, OnlyCpuFoldersUpToKernelMaxAreRead) {
 }
 
 TEST(LinuxTopology, CostDoesNotGrowWithKernelMax) {
-  // Trying each of a million numbers would take seconds, even at one failed
-  // open each.
+  // Trying each of a million numbers would be a million failed opens.
   const SysfsTree tree({{"kernel_max", "999999\n"},
                         {"cpu0/topology/core_id", "0\n"},
                         {"cpu0/topology/physical_package_id", "0\n"},
                         {"cpu999999/topology/core_id", "1\n"},
                         {"cpu999999/topology/physical_package_id", "0\n"}});
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(tree.read(), "sockets 0 cores 0,1 map 0/0:0 0/1:999999");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  expect_scan_cost(tree.root(), 2, "sockets 0 cores 0,1 map 0/0:0 0/1:999999");
 }
 
 TEST(LinuxTopology, UnreadableTopologyEndsTheRunWithItsErrorLine) {

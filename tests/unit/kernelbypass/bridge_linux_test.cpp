@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -226,11 +227,13 @@ TEST_F(BridgeTest, DeadCoprocessFailsThisCallAndEveryLaterOneAtOnce) {
   sim.write_scenario({{"nics", kNics}, {"exit", {{"get_nic_list", 3}}}});
   auto package = start();
   ASSERT_NE(package, nullptr) << out.str();
+  const int pid = sim.package_pid();
   EXPECT_EQ(package->get_nic_list(), std::nullopt);
-  const auto begin = std::chrono::steady_clock::now();
+  // Reaped with the first failure (a zombie would still answer kill 0):
+  // later calls have nothing left to wait for.
+  EXPECT_FALSE(process_exists(pid));
   EXPECT_EQ(package->get_numa_entries(), std::nullopt);
   EXPECT_FALSE(package->save_config(SaveConfigRequest{}, "/nonexistent"));
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
   EXPECT_EQ(out.str(),
             "ERROR : QXDPDK call get_nic_list failed: the package process ended with status 3\n"
             "ERROR : QXDPDK call get_numa_entries failed: the package process ended with status 3\n"
@@ -250,15 +253,20 @@ TEST_F(BridgeTest, DestroyingThePackageEndsAndReapsTheCoprocess) {
   EXPECT_EQ(errno, ECHILD);
 }
 
-// A package that does not end when its requests stop is killed after the grace time.
+// A package that does not end when its requests stop is killed after the
+// grace time. It would linger for ten minutes: the minute the test waits
+// only catches a bridge that waits for it.
 TEST_F(BridgeTest, CoprocessThatLingersIsKilled) {
-  sim.write_scenario({{"linger_at_exit", 60}});
+  sim.write_scenario({{"linger_at_exit", 600}});
   auto package = start();
   ASSERT_NE(package, nullptr) << out.str();
   const int pid = sim.package_pid();
-  const auto begin = std::chrono::steady_clock::now();
-  package.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  auto ended = std::async(std::launch::async, [&package] { package.reset(); });
+  if (ended.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+    ADD_FAILURE() << "the lingering package was not killed";
+    ::kill(pid, SIGKILL);
+  }
+  ended.get();
   EXPECT_FALSE(process_exists(pid));
 }
 

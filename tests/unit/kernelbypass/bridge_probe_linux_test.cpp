@@ -2,14 +2,17 @@
 // what an in-process test cannot show: answers piped into standard input
 // reaching the right reader, and Ctrl-C sent to the whole process group.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -89,10 +92,22 @@ class ProbeRun {
     if (!keep_input) close_input();
     std::string text;
     char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(output_, buffer, sizeof buffer)) != 0) {
+    // Only a hang reaches the deadline: the probe then is killed, and the
+    // test fails on that, not on how long the probe took.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{output_, POLLIN, 0};
+      const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) {
+        ADD_FAILURE() << "the probe did not end within a minute";
+        ::kill(-pid_, SIGKILL);
+        break;
+      }
+      const ssize_t count = ::read(output_, buffer, sizeof buffer);
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) break;
+      if (count <= 0) break;
       text.append(buffer, static_cast<std::size_t>(count));
     }
     int wait_status = 0;
@@ -154,54 +169,66 @@ TEST(BridgeProbeTest, EmptyPackageAnswerReservesNothing) {
   EXPECT_NE(output.find("probe: reserved\nOur question: probe: answer [mine]\n"), std::string::npos) << output;
 }
 
-// Waits until the package has asked its question (and is reading the answer).
+// True while process `pid` waits in a read of its standard input.
+bool reading_stdin(int pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  std::string fd;
+  return static_cast<bool>(syscall >> number >> fd) && number == std::to_string(SYS_read) && fd == "0x0";
+}
+
+// Waits until the package has asked its question and waits in the read of
+// the answer; the deadline only catches a package that never gets there.
 void wait_for_question(const SimulatedPackage& sim) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (sim.calls("reserve_nic").empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!(!sim.calls("reserve_nic").empty() && reading_stdin(sim.package_pid())) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_FALSE(sim.calls("reserve_nic").empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(reading_stdin(sim.package_pid())) << "the package never read its answer";
 }
+
+const json kWatchedSignals = {"SIGINT", "SIGTERM"};
 
 TEST(BridgeProbeTest, CtrlCWhileThePackageWaitsForAnAnswerEndsTheRun) {
   SimulatedPackage sim;
-  sim.write_scenario({{"nics", kNics}});
+  sim.write_scenario({{"nics", kNics}, {"record_signals", kWatchedSignals}});
   ProbeRun probe(sim.tools());
   wait_for_question(sim);
-  const auto begin = std::chrono::steady_clock::now();
   probe.interrupt();
   int status = -1;
   const std::string output = probe.finish(status);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
   EXPECT_EQ(status, 130);
   EXPECT_EQ(output, std::string("probe: loading\nprobe: reserving\n") + kTable +
                         "Select NICs to reserve for DPDK (comma-separated indices, empty for none): ");
   EXPECT_FALSE(process_exists(sim.package_pid()));
+  // The package ended on the Ctrl-C it got itself, not on a kill after the grace time.
+  EXPECT_EQ(sim.signals(), std::vector<std::string>{"SIGINT"});
 }
 
 // A signal sent to our process alone: SIGTERM is passed on to the package;
 // SIGINT is not (a terminal sends it to both), so the package gets a short
-// grace time and is then killed. Neither waits for the answer that never comes.
+// grace time and is then killed. Neither waits for the answer that never
+// comes: the input stays open, so a run that waited would never end.
 TEST(BridgeProbeTest, SignalToTheProgramAloneEndsTheRunWithoutWaitingForThePackage) {
   struct Case {
     int signal_number;
     int status;
-    std::chrono::milliseconds at_most;
+    std::vector<std::string> package_got;
   };
-  const Case cases[] = {{SIGTERM, 143, std::chrono::milliseconds(1000)}, {SIGINT, 130, std::chrono::milliseconds(3500)}};
+  const Case cases[] = {{SIGTERM, 143, {"SIGTERM"}}, {SIGINT, 130, {}}};
   for (const auto& c : cases) {
     SimulatedPackage sim;
-    sim.write_scenario({{"nics", kNics}});
+    sim.write_scenario({{"nics", kNics}, {"record_signals", kWatchedSignals}});
     ProbeRun probe(sim.tools());
     wait_for_question(sim);
-    const auto begin = std::chrono::steady_clock::now();
     probe.signal_probe(c.signal_number);
     int status = -1;
     probe.finish(status, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, c.at_most) << c.signal_number;
     EXPECT_EQ(status, c.status);
     EXPECT_FALSE(process_exists(sim.package_pid()));
+    EXPECT_EQ(sim.signals(), c.package_got) << c.signal_number;
   }
 }
 

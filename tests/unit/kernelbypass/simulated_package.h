@@ -90,6 +90,16 @@ class SimulatedPackage {
     return found;
   }
 
+  // The names of the signals that reached the package, in order, when the
+  // scenario asks to record them.
+  std::vector<std::string> signals() const {
+    std::vector<std::string> found;
+    for (const auto& entry : log()) {
+      if (entry.value("event", "") == "signal") found.push_back(entry.at("signal").get<std::string>());
+    }
+    return found;
+  }
+
   // The process id the package reported when its modules loaded.
   int package_pid() const {
     for (const auto& entry : log()) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "allocation_counter.h"
 #include "wizard/core_selection.h"
 
 namespace zelvo::wizard {
@@ -86,21 +86,22 @@ TEST(ParseIntRange, WithoutAHostBoundAHugePrefixStopsAtTheHighestPossibleCpu) {
   EXPECT_TRUE(selection.list_text().ends_with(", 8190, 8191, ...]"));
 }
 
-// Limits generous enough for sanitizer builds; a quadratic reading would miss them by far.
-// Generous limits: a shared, loaded test machine must not make this flaky,
-// while expanding a bound of billions would take far longer.
+// Bytes allocated, not time taken: a reading that copied the rest of the
+// answer at each item would allocate about 150 MB for these 10,000 items,
+// and expanding a bound of billions before cutting it 32 GB.
 TEST(ParseIntRange, TenThousandItemsAndHugeBoundsStayCheap) {
   std::string typed;
   for (int i = 0; i < 10000; ++i) typed += std::to_string(i % 8) + ", ";
-  auto start = std::chrono::steady_clock::now();
+  bench::AllocationProbe items;
   EXPECT_EQ(parse_int_range(typed, 23).numbers().size(), 10000U);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(items.figures().allocated_bytes, 64 * typed.size()) << typed.size() << " bytes typed";
 
   std::string far;
   for (int i = 0; i < 5000; ++i) far += "<99999999999, 0-4000000000,";
-  start = std::chrono::steady_clock::now();
+  bench::AllocationProbe bounds;
   EXPECT_EQ(parse_int_range(far, 23).numbers().size(), 10000U * 24);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  // 240,000 numbers of 8 bytes, in a vector that grows by doubling.
+  EXPECT_LT(bounds.figures().allocated_bytes, 4 * 240'000 * sizeof(long long));
 }
 
 }  // namespace
