@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <random>
 #include <utility>
 
 #include "host/file_writing_linux.h"
 #include "host/files.h"
+#include "host/random_name.h"
 #include "host/write_plan.h"
 
 namespace zelvo::host {
@@ -83,15 +83,6 @@ MadeBytes made_in_memory(const Produce& produce) {
   produce([&](std::string_view piece) { made.memory.append(piece); });
   made.size = static_cast<off_t>(made.memory.size());
   return made;
-}
-
-std::string random_letters() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string letters;
-  for (int i = 0; i < 6; ++i) letters += kLetters[pick(generator)];
-  return letters;
 }
 
 // A hidden name of fixed length in the target's folder: a target whose own
