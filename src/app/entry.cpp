@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/runs.h"
 #include "console/byte_source.h"
+#include "console/colour.h"
 #include "console/console.h"
 #include "console/console_setup.h"
 #include "console/exit_status.h"
@@ -35,7 +36,7 @@ int finished(console::Console& console, std::string_view program, int status) {
 int run_main(int argc, char** argv) {
   console::prepare_console();
   console::StdinSource input;
-  console::Console console{input, std::cout, !host::is_windows()};
+  console::Console console{input, std::cout, console::colour_for_this_process(host::is_windows())};
   console::install_interrupt_handlers();
 
   // The rights come first, so even the help needs them.

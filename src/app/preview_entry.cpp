@@ -10,6 +10,7 @@
 #include "app/preview_command_line.h"
 #include "app/preview_run.h"
 #include "console/byte_source.h"
+#include "console/colour.h"
 #include "console/console.h"
 #include "console/console_setup.h"
 #include "console/exit_status.h"
@@ -20,7 +21,7 @@ namespace zelvo::app {
 int run_preview_main(int argc, char** argv) {
   console::prepare_console();
   console::StdinSource input;
-  console::Console console{input, std::cout, !host::is_windows()};
+  console::Console console{input, std::cout, console::colour_for_this_process(host::is_windows())};
   console::install_interrupt_handlers();
 
   const std::vector<std::string> arguments = command_arguments(argc, argv);
