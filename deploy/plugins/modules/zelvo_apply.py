@@ -71,6 +71,8 @@ ROOT_REQUIRED = "Please run as root"
 # zelvo_preview shows the hand-over to QXDPDK, which only a DPDK-mode
 # application on Linux makes, under this line, each item indented.
 PREVIEW_HANDOVER = "QXDPDK would receive:"
+INSTALL_HINT = (" (install the package zelvo-configure on the host, or name its package file on the controller"
+                " in zelvo_configure_package)")
 BOOT_ID = "/proc/sys/kernel/random/boot_id"
 # The programs print no colour when NO_COLOR is set; any left is removed.
 NO_COLOUR = {"NO_COLOR": "1"}
@@ -206,9 +208,9 @@ class HostState:
                                   reboot_owed=self.reboot_owed)
 
 
-def require_program(module, path, missing, **result):
+def require_program(module, path, missing, hint="", **result):
     if not os.path.isfile(path) or not os.access(path, os.X_OK):
-        module.fail_json(msg="%s: no program at %s" % (missing, path), **result)
+        module.fail_json(msg="%s: no program at %s%s" % (missing, path, hint), **result)
 
 
 def run(module, argv, saved):
@@ -226,11 +228,8 @@ def run_preview(module, saved, strict):
 def apply(module, saved, state):
     binary = module.params["binary"]
     norqconfig = module.params["norqconfig"]
-    missing = ("zelvo_configure is not installed (install its package on the host, or give the role "
-               "zelvo_configure_package)")
-    require_program(module, binary, missing, reboot_owed=state.reboot_owed)
-    require_program(module, module.params["preview_binary"], "zelvo_preview is not installed",
-                    reboot_owed=state.reboot_owed)
+    for path, name in ((binary, "zelvo_configure"), (module.params["preview_binary"], "zelvo_preview")):
+        require_program(module, path, name + " is not installed", INSTALL_HINT, reboot_owed=state.reboot_owed)
     preview_status, preview_stdout, _ = run_preview(module, saved, strict=False)
     digest = handover_digest(preview_stdout, module.params["content"])
     if digest is not None and preview_status == 0 and digest == state.fact.get("handover_digest"):
