@@ -28,8 +28,14 @@ RUN_ELSEWHERE = {
     "$ sudo zelvo_configure": ("tests/e2e/test_wizard_run.py", "sandbox.spawn()"),
     # The example playbook and inventory, run against two sandboxed hosts
     # that an inventory of the test's own points the example's names at.
-    "cd deploy/ansible": ("tests/e2e/test_ansible_role.py", "cwd=fh.ANSIBLE_DIR"),
-    "ansible-playbook -i inventory.yml fleet.yml": ("tests/e2e/test_ansible_role.py", 'fh.ANSIBLE_DIR / "fleet.yml"'),
+    # The collection is built and installed as an operator does, then its
+    # example runs against the sandboxed hosts.
+    "ansible-galaxy collection build deploy --output-path build/collection":
+        ("tests/e2e/fleet_host.py", '"ansible-galaxy", "collection", "build", "--output-path"'),
+    "ansible-galaxy collection install build/collection/nostrel-zelvo-1.0.0.tar.gz":
+        ("tests/e2e/fleet_host.py", '"ansible-galaxy", "collection", "install", "-p"'),
+    "cd deploy/examples": ("tests/e2e/test_ansible_role.py", "cwd=fh.EXAMPLES_DIR"),
+    "ansible-playbook -i inventory.yml fleet.yml": ("tests/e2e/test_ansible_role.py", 'fh.EXAMPLES_DIR / "fleet.yml"'),
     "ansible-playbook -i inventory.yml fleet.yml --check --diff":
         ("tests/e2e/test_ansible_role.py", 'run_example(controller, inventory, "--check", "--diff")'),
 }
