@@ -224,9 +224,11 @@ def test_check_mode_shows_the_preview_and_touches_no_host(controller, fleet):
     before = {name: folder_bytes(host.sandbox.norq) for name, host in hosts.items()}
     output = run_example(controller, inventory, "--check", "--diff")
     for name, host in hosts.items():
-        assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (1, 0), output
+        # The apply task and the restart that would follow.
+        assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (2, 0), output
         assert folder_bytes(host.sandbox.norq) == before[name]
-        assert host.sandbox.calls_of("systemctl") == []
+        # The service module asked for the service's state and restarted nothing.
+        assert host.sandbox.calls_of("systemctl") == [["show", "norq"]]
     # The restart handler says that it would restart.
     assert output.count("RUNNING HANDLER [nostrel.zelvo.zelvo_configure : Restart the norq service]") == 1
     assert re.findall(r"^changed: \[(\S+)\]$", output.split("RUNNING HANDLER")[1], re.M) == list(HOSTS)
@@ -250,7 +252,7 @@ def test_check_mode_warns_of_cores_the_host_lacks_and_strict_fails(tmp_path, con
     inventory = connection_inventory(tmp_path / "cores.json", hosts,
                                      **{HOSTS[0]: {"norq_host": {"forbidden_cores": [0, 64]}}})
     output = run_example(controller, inventory, "--check", "--limit", HOSTS[0])
-    assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (1, 0), output
+    assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (2, 0), output
     assert "[WARNING]: " + warning in " ".join(output.split())
 
     output = run_example(controller, inventory, "--check", "--limit", HOSTS[0], "-e", "zelvo_configure_preview_strict=true")
