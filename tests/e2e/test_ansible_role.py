@@ -156,9 +156,18 @@ def test_the_collection_passes_ansible_lint_with_the_production_profile(tmp_path
     assert "Passed with production profile: 0 failure(s), 0 warning(s)" in result.stdout + result.stderr
 
 
+def backups(host):
+    return {path.name: path.read_bytes() for path in host.sandbox.norq.glob("norqconfig.xml.*~")}
+
+
 def test_fleet_first_run_applies_and_restarts_second_run_changes_nothing(controller, fleet):
     hosts, inventory = fleet
-    output = run_example(controller, inventory, "--diff")
+    output = run_example(controller, inventory, "--diff", "-v", "-e", "zelvo_configure_backup=true")
+    # Only the first host had a file to keep; the task names the copy.
+    [(name, kept)] = backups(hosts[HOSTS[0]]).items()
+    assert kept == b"<Norq/>"
+    assert f'"backup_file": "/usr/share/nostrel/norq/{name}"' in output
+    assert backups(hosts[HOSTS[1]]) == {}
     # The diff of what the run changed on the first host.
     assert ("--- before: /usr/share/nostrel/norq/norqconfig.xml\n+++ after: /usr/share/nostrel/norq/norqconfig.xml\n"
             "@@ -1 +1,24 @@\n-<Norq/>\n\\ No newline at end of file\n+<?xml version=\"1.0\" ?>\n+<Norq>\n") in output
@@ -168,12 +177,14 @@ def test_fleet_first_run_applies_and_restarts_second_run_changes_nothing(control
         assert (host.sandbox.norq / "norqconfig.xml").read_bytes() == socket_xml(FORBIDDEN[name], ptp_domain=24)
         assert host.restarts() == [["restart", "norq"]]
 
-    output = run_example(controller, inventory)
+    output = run_example(controller, inventory, "-e", "zelvo_configure_backup=true")
     for name, host in hosts.items():
         assert (recap(output)[name]["changed"], recap(output)[name]["failed"]) == (0, 0), output
         assert (host.sandbox.norq / "norqconfig.xml").read_bytes() == socket_xml(FORBIDDEN[name], ptp_domain=24)
         assert host.restarts() == [["restart", "norq"]]
         assert host.sandbox.calls_of("reboot") == host.sandbox.calls_of("shutdown") == []
+        # No change, no copy.
+        assert len(backups(host)) == (1 if name == HOSTS[0] else 0)
 
 
 def test_a_broken_record_fails_its_host_with_the_error_line_and_the_other_host_goes_on(
@@ -196,6 +207,16 @@ def test_a_broken_record_fails_its_host_with_the_error_line_and_the_other_host_g
     assert (recap(output)[HOSTS[1]]["changed"], recap(output)[HOSTS[1]]["failed"]) == (2, 0), output
     assert (hosts[HOSTS[1]].sandbox.norq / "norqconfig.xml").read_bytes() == socket_xml(FORBIDDEN[HOSTS[1]], 24)
     assert hosts[HOSTS[1]].restarts() == [["restart", "norq"]]
+
+
+def test_a_host_without_values_of_its_own_takes_the_sites(tmp_path, controller, start_host):
+    host = start_host("host9")
+    inventory = connection_inventory(tmp_path / "hosts.json", {"norq9.example.net": host})
+    output = run_example(controller, inventory, "--limit", "norq9.example.net")
+    assert (recap(output)["norq9.example.net"]["changed"], recap(output)["norq9.example.net"]["failed"]) == (2, 0), \
+        output
+    written = (host.sandbox.norq / "norqconfig.xml").read_bytes()
+    assert b"<DomainNumber>24</DomainNumber>" in written and b"ForbiddenCore" not in written
 
 
 def test_a_missing_program_fails_the_task_with_its_path(tmp_path, controller, start_host):
@@ -231,7 +252,7 @@ def test_check_mode_shows_the_preview_and_touches_no_host(controller, fleet):
         assert host.sandbox.calls_of("systemctl") == [["show", "norq"]]
     # The restart handler says that it would restart.
     assert output.count("RUNNING HANDLER [nostrel.zelvo.zelvo_configure : Restart the norq service]") == 1
-    assert re.findall(r"^changed: \[(\S+)\]$", output.split("RUNNING HANDLER")[1], re.M) == list(HOSTS)
+    assert sorted(re.findall(r"^changed: \[(\S+)\]$", output.split("RUNNING HANDLER")[1], re.M)) == list(HOSTS)
     # The preview's diff of the real file; the example's cores fit each host.
     assert output.count("--- /usr/share/nostrel/norq/norqconfig.xml\n+++ /usr/share/nostrel/norq/norqconfig.xml\n"
                         "@@ -") == 2

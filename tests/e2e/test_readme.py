@@ -171,6 +171,11 @@ def test_install_command_names_the_package_that_is_built():
     assert f"./{debs[0].name}" in README.read_text(encoding="utf-8")
 
 
+def test_collection_install_command_names_the_version_that_is_built():
+    version = re.search(r"^version: (\S+)$", (sb.REPO / "deploy" / "galaxy.yml").read_text(), re.M).group(1)
+    assert f"build/collection/nostrel-zelvo-{version}.tar.gz" in README.read_text(encoding="utf-8")
+
+
 # Ids name the runner, not the command: the README's own pytest command
 # selects tests by a keyword that must not select this test again.
 @pytest.mark.parametrize("command", sorted(RUN_HERE), ids=lambda command: RUN_HERE[command].__name__)
