@@ -6,12 +6,15 @@ ansible.builtin.command: /bin/true on the same hosts.
 Each host is a real sshd in its own namespaces (tests/e2e/fleet_host.py).
 The collection is built and installed as an operator does. Both plays use the
 example's settings: no fact gathering, forks = N, one SSH connection per
-host (ControlMaster, pipelining). For each N it prints the role's first run
-(hosts without norqconfig.xml), its no-change run and the /bin/true play, each
-the median of three runs, and the two ratios.
+host (ControlMaster, pipelining). For each N it times the role's first run
+(hosts without norqconfig.xml or the role's local fact) and its no-change run,
+each followed at once by the /bin/true play, FLEET_RUNS times (default 5), and
+prints the median, smallest and largest time and ratio of these pairs: on a
+shared machine the load changes between runs, and a pair shares it.
 """
 
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -36,7 +39,7 @@ TRUE_PLAY = """\
       ansible.builtin.command: /bin/true
       changed_when: false
 """
-RUNS = 3
+RUNS = int(os.environ.get("FLEET_RUNS", "5"))
 
 
 def fleet(root, count, collections):
@@ -71,28 +74,51 @@ def timed(controller, *args):
     return elapsed
 
 
+def spread(values):
+    return f"{statistics.median(values):.2f} ({min(values):.2f} to {max(values):.2f})"
+
+
+def pairs(run_role, run_true, prepare=lambda: None):
+    """Role and /bin/true runs interleaved, so that a change of the machine's
+    load falls on both sides; returns the role's times and the ratios."""
+    role_times, ratios = [], []
+    for _ in range(RUNS):
+        prepare()
+        role = run_role()
+        role_times.append(role)
+        ratios.append(role / run_true())
+    return role_times, ratios
+
+
 def measure(count, work, collections):
     root = work / f"n{count}"
     controller, hosts, inventory = fleet(root, count, collections)
     true_play = root / "true.yml"
     true_play.write_text(TRUE_PLAY)
     example = str(fh.EXAMPLES_DIR / "fleet.yml")
+
+    def run_role():
+        return timed(controller, "-i", str(inventory), example)
+
+    def run_true():
+        return timed(controller, "-i", str(inventory), str(true_play))
+
+    def unconfigure():
+        for host in hosts:
+            (host.sandbox.norq / "norqconfig.xml").unlink(missing_ok=True)
+            (host.etc_ansible / fh.FACT.removeprefix("ansible/")).unlink(missing_ok=True)
+
     try:
-        timed(controller, "-i", str(inventory), str(true_play))  # opens the shared connections
-        baseline = statistics.median(timed(controller, "-i", str(inventory), str(true_play)) for _ in range(RUNS))
-        first = []
-        for _ in range(RUNS):
-            for host in hosts:
-                (host.sandbox.norq / "norqconfig.xml").unlink(missing_ok=True)
-            first.append(timed(controller, "-i", str(inventory), example))
-        again = statistics.median(timed(controller, "-i", str(inventory), example) for _ in range(RUNS))
+        run_true()  # opens the shared connections
+        first, first_ratios = pairs(run_role, run_true, unconfigure)
+        again, again_ratios = pairs(run_role, run_true)
     finally:
         for host in hosts:
             host.close()
         controller.close()
-    first = statistics.median(first)
-    print(f"N={count}: /bin/true play {baseline:.2f} s; role first run {first:.2f} s ({first / baseline:.2f}x); "
-          f"role no-change run {again:.2f} s ({again / baseline:.2f}x)", flush=True)
+    print(f"N={count}, {RUNS} interleaved pairs, median (min to max):\n"
+          f"  first run:     role {spread(first)} s, role / true {spread(first_ratios)}\n"
+          f"  no-change run: role {spread(again)} s, role / true {spread(again_ratios)}", flush=True)
 
 
 def main(argv):

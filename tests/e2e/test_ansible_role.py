@@ -187,22 +187,36 @@ def test_fleet_first_run_applies_and_restarts_second_run_changes_nothing(control
         assert len(backups(host)) == (1 if name == HOSTS[0] else 0)
 
 
-def test_a_broken_record_fails_its_host_with_the_error_line_and_the_other_host_goes_on(
-        tmp_path, controller, fleet):
+# host variables of the first host -> the message that fails it
+BROKEN = {
+    # The error line names the file the operator gave, not the host's copy.
+    "a file the program cannot parse": (
+        lambda broken: {"zelvo_configure_config_file": str(broken)},
+        lambda broken: f"ERROR : Parsing config file '{broken}': Source contains parsing errors: '{broken}'\n"
+                       "\t[line 10]: 'garbage\\n'"),
+    # What an INI inventory gives: a text, which the program would count as
+    # true; refused on the controller before the host is reached.
+    "a text for a switch": (
+        lambda broken: {"norq_host": {"use_ptp": "false"}},
+        lambda broken: "the value of key 'use_ptp' in section 'zelvo_config' must be a boolean: give true or "
+                       "false, unquoted, not the text 'false'"),
+}
+
+
+@pytest.mark.parametrize("host_vars, message", BROKEN.values(), ids=BROKEN.keys())
+def test_a_broken_record_fails_its_host_untouched_and_the_other_host_goes_on(
+        tmp_path, controller, fleet, host_vars, message):
     hosts, _ = fleet
     broken = tmp_path / "broken.cfg"
     broken.write_text(SAVED_HEADER + "dpdk_mode = False\ngarbage\n")
-    inventory = connection_inventory(tmp_path / "broken_hosts.json", hosts, **{
-        HOSTS[0]: {"zelvo_configure_config_file": str(broken)}})
+    inventory = connection_inventory(tmp_path / "broken_hosts.json", hosts, **{HOSTS[0]: host_vars(broken)})
     output = run_example(controller, inventory)
 
-    # The error line names the file the operator gave, not the host's copy.
-    assert failure(output, HOSTS[0])["msg"] == (
-        f"ERROR : Parsing config file '{broken}': Source contains parsing errors: '{broken}'\n"
-        "\t[line 10]: 'garbage\\n'")
+    assert failure(output, HOSTS[0])["msg"] == message(broken)
     assert recap(output)[HOSTS[0]]["failed"] == 1
     assert (hosts[HOSTS[0]].sandbox.norq / "norqconfig.xml").read_bytes() == b"<Norq/>"
     assert hosts[HOSTS[0]].restarts() == []
+    assert hosts[HOSTS[0]].fact() is None
 
     assert (recap(output)[HOSTS[1]]["changed"], recap(output)[HOSTS[1]]["failed"]) == (2, 0), output
     assert (hosts[HOSTS[1]].sandbox.norq / "norqconfig.xml").read_bytes() == socket_xml(FORBIDDEN[HOSTS[1]], 24)
@@ -314,7 +328,7 @@ def dpdk_host(tmp_path, controller, start_host):
                                              **{HOSTS[0]: {"zelvo_configure_config": record}})
             output = run_example(controller, inventory, "--limit", HOSTS[0], *options)
             counts = recap(output)[HOSTS[0]]
-            notice = f'"msg": "{REBOOT_MESSAGE.format(host=HOSTS[0])}"' in output
+            notice = "[WARNING]: " + REBOOT_MESSAGE.format(host=HOSTS[0]) in " ".join(output.split())
             return counts["changed"], counts["failed"], notice, output
         return host, run
     return start

@@ -81,9 +81,8 @@ CASES = {
     "texts that stay texts: leading zeros, lower-case true, a remark inside a list": (
         {"ptp_nic": "007", "timestamp_mode": "true", "nics": ["a\n#b"]},
         ["nics\t[['a\\n#b']]", "ptp_nic\t['007']", "timestamp_mode\t['true']"]),
-    # What an INI inventory line gives for a switch is a text.
-    "the spellings Ansible takes as booleans become booleans": (
-        {"dpdk_mode": "false", "use_ptp": " On "},
+    "switches: YAML's own boolean spellings arrive as booleans": (
+        {"dpdk_mode": False, "use_ptp": True},
         ["dpdk_mode\t[False]", "use_ptp\t[True]"]),
 }
 
@@ -111,7 +110,7 @@ def lossy(key, given, read):
 
 
 def not_boolean(key, given):
-    return keyed(key, f"must be a boolean (true or false), not {given}")
+    return keyed(key, f"must be a boolean: give true or false, unquoted, not {given}")
 
 
 REFUSED = {
@@ -132,10 +131,19 @@ REFUSED = {
               keyed("nics", "cannot be saved: a value of type set has no form in a saved configuration")),
     "an integer too long for Python's text": ({"max_rx_queues": 10 ** 5000},
                                               keyed("max_rx_queues", "is an integer of more than 4300 digits")),
-    # What an INI inventory line gives: a text, which counts as true.
-    "another text for dpdk_mode": ({"dpdk_mode": "disabled"}, not_boolean("dpdk_mode", "'disabled'")),
-    "a number other than 0 and 1": ({"use_ptp": 2}, not_boolean("use_ptp", "2")),
+    # What an INI inventory line gives is a text, which the program counts as
+    # true; a text is refused even where it spells a boolean.
+    "the text false for use_ptp": ({"use_ptp": "false"}, not_boolean("use_ptp", "the text 'false'")),
+    "the text false for dpdk_mode": ({"dpdk_mode": "false"}, not_boolean("dpdk_mode", "the text 'false'")),
+    "the text true": ({"dpdk_mode": "true"}, not_boolean("dpdk_mode", "the text 'true'")),
+    "the text yes": ({"use_ptp": "yes"}, not_boolean("use_ptp", "the text 'yes'")),
+    "the text 0": ({"use_ptp": "0"}, not_boolean("use_ptp", "the text '0'")),
+    "the text False with blanks": ({"use_ptp": " False "}, not_boolean("use_ptp", "the text ' False '")),
+    "another text": ({"dpdk_mode": "disabled"}, not_boolean("dpdk_mode", "the text 'disabled'")),
+    "the number 0": ({"dpdk_mode": 0}, not_boolean("dpdk_mode", "0")),
+    "the number 1": ({"use_ptp": 1}, not_boolean("use_ptp", "1")),
     "a list for a switch": ({"dpdk_mode": [False]}, not_boolean("dpdk_mode", "[False]")),
+    "no value for a switch": ({"use_ptp": None}, not_boolean("use_ptp", "None")),
     "blanks around a text": ({"ptp_nic": " eth0 "}, lossy("ptp_nic", "' eth0 '", "'eth0'")),
     "a line that reads as a remark": ({"ptp_nic": "a\n#b"}, lossy("ptp_nic", "'a\\n#b'", "'a'")),
     "the text None": ({"ptp_nic": "None"}, lossy("ptp_nic", "'None'", "None")),

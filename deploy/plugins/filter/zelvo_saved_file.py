@@ -14,7 +14,8 @@ program reads it (configparser's INI dialect and Python's literal notation are
 its reference), and a value that would come back as another one is refused
 with the name of its key. A text "false" would otherwise read as a text, which
 counts as true; a text "0x10" as the integer 16. The two switches dpdk_mode
-and use_ptp take booleans and the texts that Ansible takes as booleans.
+and use_ptp take real booleans only: a text such as "false" or "yes" (what an
+INI inventory gives) is refused rather than guessed at.
 """
 
 import ast
@@ -23,7 +24,6 @@ import sys
 from collections.abc import Mapping
 
 from ansible.errors import AnsibleFilterError
-from ansible.module_utils.parsing.convert_bool import BOOLEANS_FALSE, BOOLEANS_TRUE
 
 # The keys of the section zelvo_config, in the wizard's order.
 KEYS = (
@@ -130,18 +130,12 @@ def key_refusal(key, why):
 
 
 def switch_value(key, value):
-    """A boolean for a switch, from a boolean or one of Ansible's spellings."""
+    """A switch's value, which must be a boolean: YAML's unquoted true, false,
+    yes, no... arrive as booleans already, and any text would count as true."""
     if isinstance(value, bool):
         return value
-    spelling = value.strip().lower() if isinstance(value, str) else value
-    try:
-        if spelling in BOOLEANS_TRUE:
-            return True
-        if spelling in BOOLEANS_FALSE:
-            return False
-    except TypeError:  # an unhashable value, such as a list
-        pass
-    raise key_refusal(key, "must be a boolean (true or false), not %s" % shown(value))
+    given = ("the text " if isinstance(value, str) else "") + shown(value)
+    raise key_refusal(key, "must be a boolean: give true or false, unquoted, not %s" % given)
 
 
 def shown(value):

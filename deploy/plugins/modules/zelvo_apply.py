@@ -6,10 +6,15 @@ DOCUMENTATION = r"""
 module: zelvo_apply
 short_description: Apply a saved NORQ configuration with zelvo_configure -c
 description:
-  - Writes I(content) to a private temporary file and asks C(zelvo_preview)
-    what applying it would do. In DPDK mode, when neither C(norqconfig.xml)
-    nor what QXDPDK would receive differs from the last hand-over that
-    succeeded, nothing is run and the task is not changed.
+  - Takes the record as I(content), as a saved file on the controller
+    (I(config_file)) or as the keys of the section zelvo_config (I(config),
+    rendered with the filter C(nostrel.zelvo.zelvo_saved_file), which refuses
+    values that the program would read back as others).
+  - Writes it to a private temporary file on the host and asks
+    C(zelvo_preview) what applying it would do. When neither
+    C(norqconfig.xml) nor, in DPDK mode, what QXDPDK would receive differs
+    from the last hand-over that succeeded, nothing is run and the task is
+    not changed.
   - Otherwise runs C(zelvo_configure -c) on it. The task is changed when the
     bytes of C(norqconfig.xml) changed or, in DPDK mode, when QXDPDK received
     something new.
@@ -22,10 +27,21 @@ description:
   - In check mode it runs C(zelvo_preview) only, which writes nothing; with
     C(--diff) its diff is shown, and its warnings about the host become
     warnings of the task.
+  - While a reboot is owed, on every run and a failed one too, the task
+    warns that the host needs it, or with I(allow_reboot) reboots it (as
+    C(ansible.builtin.reboot) does).
+  - With I(package), first copies that package file to the host and
+    installs it with the host's package manager (apt, or dnf for an RPM)
+    when the installed version differs.
 version_added: 1.0.0
 author: ZELVO maintainers (@nostrel)
 options:
-  content: {description: The saved configuration's text., type: str, required: true}
+  content: {description: The saved configuration's text., type: str}
+  config_file: {description: "A saved configuration file on the controller, found as the file lookup finds it.",
+                type: str}
+  config: {description: The keys of the section zelvo_config., type: dict}
+  package: {description: A .deb or .rpm of zelvo_configure on the controller., type: str}
+  allow_reboot: {description: Reboot the host while a DPDK-mode reboot is owed., type: bool, default: false}
   record_name: {description: How the operator gave the record; failures name it instead of the host's copy.,
                 type: str, default: the record}
   binary: {description: Path of zelvo_configure., type: path, default: /usr/sbin/zelvo_configure}
@@ -48,9 +64,12 @@ EXAMPLES = r"""
 """
 
 RETURN = r"""
+norqconfig_changed: {description: The bytes of norqconfig.xml changed (or in check mode would)., type: bool,
+                     returned: always}
 reboot_needed: {description: This run handed settings to QXDPDK (or in check mode would)., type: bool, returned: always}
 reboot_owed: {description: A hand-over took place since the host last booted; reboot it to apply., type: bool,
               returned: always}
+rebooted: {description: The host was rebooted for an owed reboot., type: bool, returned: when it was}
 backup_file: {description: The copy of the previous norqconfig.xml., type: str, returned: changed and backup}
 rc: {description: The exit status of zelvo_configure., type: int, returned: when it ran}
 preview_status: {description: "Check mode: the exit status of zelvo_preview (0 no change, 1 a change).", type: int,
@@ -232,10 +251,14 @@ def apply(module, saved, state):
         require_program(module, path, name + " is not installed", INSTALL_HINT, reboot_owed=state.reboot_owed)
     preview_status, preview_stdout, _ = run_preview(module, saved, strict=False)
     digest = handover_digest(preview_stdout, module.params["content"])
-    if digest is not None and preview_status == 0 and digest == state.fact.get("handover_digest"):
-        # Nothing new for the file or for QXDPDK: the package is not called again.
+    # A check of the hand-over against the host (the preview's warnings, made
+    # failures by a strict setting) belongs here: nothing is applied yet.
+    if preview_status == 0 and (digest is None or digest == state.fact.get("handover_digest")):
+        # Nothing new for the file nor for QXDPDK: the program, and through it
+        # the package, is not called again.
         state.save()
-        module.exit_json(changed=False, reboot_needed=False, reboot_owed=state.reboot_owed, stdout=preview_stdout)
+        module.exit_json(changed=False, norqconfig_changed=False, reboot_needed=False,
+                         reboot_owed=state.reboot_owed, stdout=preview_stdout)
 
     backup_file = None
     if module.params["backup"] and os.path.exists(norqconfig):
@@ -256,8 +279,8 @@ def apply(module, saved, state):
         state.fact.pop("handover_digest", None)
     state.save()
 
-    result = dict(changed=before != after or new_handover, rc=status, stdout=stdout, stderr=stderr,
-                  reboot_needed=handed_over, reboot_owed=state.reboot_owed)
+    result = dict(changed=before != after or new_handover, norqconfig_changed=before != after, rc=status,
+                  stdout=stdout, stderr=stderr, reboot_needed=handed_over, reboot_owed=state.reboot_owed)
     if backup_file is not None:
         if before != after:
             result["backup_file"] = backup_file
@@ -282,8 +305,9 @@ def preview(module, saved, state):
     would_hand_over = digest is not None and (status == 1 or digest != state.fact.get("handover_digest"))
     # Not "rc": Ansible fails a task whose "rc" is not 0, and 1 here only
     # means that the file would change.
-    result = dict(changed=status == 1 or would_hand_over, preview_status=status, stdout=stdout, stderr=stderr,
-                  reboot_needed=would_hand_over, reboot_owed=state.reboot_owed or would_hand_over)
+    result = dict(changed=status == 1 or would_hand_over, norqconfig_changed=status == 1, preview_status=status,
+                  stdout=stdout, stderr=stderr, reboot_needed=would_hand_over,
+                  reboot_owed=state.reboot_owed or would_hand_over)
     if status not in (0, 1):
         module.fail_json(msg=failure_message(stdout, stderr, status), **result)
     if module._diff and result["changed"]:
