@@ -24,7 +24,9 @@ RPM_MANAGERS = ("dnf", "dnf5", "yum")
 
 
 class ActionModule(ActionBase):
-    TRANSFERS_FILES = True
+    # The package's copy makes its own remote folder; the rest needs none
+    # (a remote folder costs two more round trips per host).
+    TRANSFERS_FILES = False
     _VALID_ARGS = frozenset(("content", "config_file", "config", "record_name", "binary", "preview_binary",
                              "preview_strict", "norqconfig", "backup", "fact_file", "package", "allow_reboot"))
 
