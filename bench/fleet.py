@@ -113,6 +113,9 @@ def measure(count, work, collections):
         first, first_ratios = pairs(run_role, run_true, unconfigure)
         again, again_ratios = pairs(run_role, run_true)
     finally:
+        # The shared connections would otherwise linger for ControlPersist.
+        for socket in (controller.home / ".ansible" / "cp").glob("*"):
+            subprocess.run(controller.inside(["ssh", "-O", "exit", "-S", str(socket), "host"]), capture_output=True)
         for host in hosts:
             host.close()
         controller.close()
