@@ -5,6 +5,7 @@
 
 #include "app/arguments.h"
 #include "app/option_parser.h"
+#include "console/colour.h"
 #include "console/console_setup.h"
 #include "console/exit_status.h"
 #include "host/os.h"
@@ -13,7 +14,7 @@ namespace zelvo::app {
 
 start_detail::PreparedTerminal::PreparedTerminal() { console::prepare_console(); }
 
-ProgramConsole::ProgramConsole() : console{input, std::cout, !host::is_windows()} {
+ProgramConsole::ProgramConsole() : console{input, std::cout, console::colour_for_this_process(host::is_windows())} {
   console::install_interrupt_handlers();
 }
 

@@ -1,5 +1,7 @@
 #include "console/colour.h"
 
+#include <cstdlib>
+
 namespace zelvo::console {
 namespace {
 
@@ -20,6 +22,12 @@ std::string wrap(std::string_view s, std::string_view code, bool colour) {
 std::string red_str(std::string_view s, bool colour) { return wrap(s, "31", colour); }
 std::string yellow_str(std::string_view s, bool colour) { return wrap(s, "33", colour); }
 std::string blue_str(std::string_view s, bool colour) { return wrap(s, "34", colour); }
+
+bool colour_wanted(bool windows, const char* no_color) {
+  return !windows && (no_color == nullptr || *no_color == '\0');
+}
+
+bool colour_for_this_process(bool windows) { return colour_wanted(windows, std::getenv("NO_COLOR")); }
 
 std::size_t display_length(std::string_view utf8) {
   std::size_t count = 0;

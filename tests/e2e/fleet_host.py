@@ -3,16 +3,22 @@
 Each host is a sandbox (sandbox.py: a private mount and network namespace with
 its own service folder) whose long-lived process is a real sshd. The host also
 gets private /root, /run and /var/log, the sandbox's temporary folder as
-TMPDIR, the program at its installed path /usr/sbin/zelvo_configure (and
-zelvo_preview beside it when it is built), recording stand-ins for systemctl,
-reboot and shutdown, and a boot id of its own that the shutdown stand-in
-renews, so that Ansible's reboot sees the host come back.
+TMPDIR, an overlay on /etc whose /etc/ansible is a folder of the test (where
+the role keeps its local fact), the program at its installed path
+/usr/sbin/zelvo_configure (and zelvo_preview beside it when it is built),
+recording stand-ins for systemctl, reboot and shutdown, and a boot id of its
+own that the shutdown stand-in renews, so that Ansible's reboot sees the host
+come back.
+
+The collection is built with ansible-galaxy and installed into a folder of
+the test, from which the controller's ansible-playbook takes it.
 
 A controller namespace holds one end of a veth pair per host; ansible-playbook
 runs there and reaches each host's sshd on a private address, so no packet
 leaves the namespaces that the test made.
 """
 
+import json
 import os
 import shlex
 import shutil
@@ -25,7 +31,11 @@ from pathlib import Path
 import sandbox as sb
 
 PREVIEW_BINARY = sb.BUILD_DIR / "zelvo_preview"
-ANSIBLE_DIR = sb.REPO / "deploy" / "ansible"
+COLLECTION_DIR = sb.REPO / "deploy"
+EXAMPLES_DIR = COLLECTION_DIR / "examples"
+FACT = "ansible/facts.d/zelvo_configure.fact"
+# What `systemctl show norq` tells Ansible's systemd module of the service.
+SERVICE_STATE = "Id=norq.service\nLoadState=loaded\nActiveState=active\nSubState=running\n"
 
 # Records its arguments, then gives the host a new boot id, as a reboot would.
 SHUTDOWN_STUB = """#!/usr/bin/python3
@@ -58,11 +68,31 @@ def _run(argv):
     return result.stdout
 
 
+def install_collection(root, env=None):
+    """Builds the collection with ansible-galaxy and installs the artifact
+    into `root`/collections; returns that folder."""
+    root = Path(root)
+    env = env or {"PATH": sb.SYSTEM_PATH, "HOME": str(root), "ANSIBLE_NOCOLOR": "1"}
+    _run_in(["ansible-galaxy", "collection", "build", "--output-path", str(root), str(COLLECTION_DIR)], env)
+    [artifact] = root.glob("nostrel-zelvo-*.tar.gz")
+    collections = root / "collections"
+    _run_in(["ansible-galaxy", "collection", "install", "-p", str(collections), str(artifact)], env)
+    return collections
+
+
+def _run_in(argv, env):
+    result = subprocess.run(argv, capture_output=True, text=True, env=env)
+    if result.returncode != 0:
+        raise RuntimeError(f"{shlex.join(argv)}: {result.stdout}{result.stderr}")
+    return result.stdout
+
+
 class Controller:
     """The network namespace from which ansible-playbook connects."""
 
-    def __init__(self, root):
+    def __init__(self, root, collections):
         self.root = Path(root)
+        self.collections = collections
         self.home = self.root / "home"
         self.home.mkdir(parents=True)
         self.key = self.root / "id_ed25519"
@@ -110,6 +140,7 @@ class Controller:
             "HOME": str(self.home),
             "LANG": "C.UTF-8",
             "ANSIBLE_CONFIG": str(self.config),
+            "ANSIBLE_COLLECTIONS_PATH": str(self.collections),
             "ANSIBLE_LOCAL_TEMP": str(self.root / "ansible-tmp"),
             "ANSIBLE_HOST_KEY_CHECKING": "False",
             "ANSIBLE_SSH_ARGS": "-o ControlMaster=no -o UserKnownHostsFile=/dev/null "
@@ -141,8 +172,10 @@ class SshHost:
         self.ssh.mkdir()
         self.boot_id_file = sandbox.root / "boot_id"
         self.boot_id_file.write_text(str(uuid.uuid4()) + "\n")
-        for name in ("systemctl", "reboot"):
-            sandbox.stub(name)
+        sandbox.stub("systemctl", by_arg={"show": {"stdout": SERVICE_STATE}})
+        sandbox.stub("reboot")
+        self.etc_ansible = sandbox.root / "etc_ansible"
+        self.etc_ansible.mkdir()
         sandbox.stub("shutdown", script=SHUTDOWN_STUB.format(
             log=str(sandbox.calls / "shutdown.log"), boot_id=str(self.boot_id_file)))
         self.process = None
@@ -150,6 +183,14 @@ class SshHost:
 
     def boot_id(self):
         return self.boot_id_file.read_text()
+
+    def fact(self):
+        """The role's local fact, or None."""
+        path = self.etc_ansible / FACT.removeprefix("ansible/")
+        return json.loads(path.read_text()) if path.exists() else None
+
+    def restarts(self):
+        return [call for call in self.sandbox.calls_of("systemctl") if call[:1] == ["restart"]]
 
     def _sshd_config(self):
         _run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(self.ssh / "host_key")])
@@ -193,6 +234,11 @@ class SshHost:
             "set -e",
             'for folder in /root /run /var/log; do mount -t tmpfs -o mode=0700 host "$folder"; done',
             "mkdir -m 0755 /run/sshd",
+            f"mkdir -p {q(str(box.mnt))}/etc/upper {q(str(box.mnt))}/etc/work",
+            f"mount -t overlay host -o lowerdir=/etc,upperdir={q(str(box.mnt))}/etc/upper,"
+            f"workdir={q(str(box.mnt))}/etc/work /etc",
+            "mkdir -p /etc/ansible",
+            f"mount --bind {q(str(self.etc_ansible))} /etc/ansible",
             f"mount --bind {q(str(self.boot_id_file))} /proc/sys/kernel/random/boot_id",
             *installs,
             "ip link set lo up",

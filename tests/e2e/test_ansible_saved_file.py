@@ -11,11 +11,12 @@ import sandbox as sb
 from test_wizard_run import TYPICAL_CONFIG
 from wizard_host import SAVED_HEADER
 
-FILTER_FILE = sb.REPO / "deploy/ansible/roles/zelvo_configure/filter_plugins/zelvo_saved_file.py"
+FILTER_FILE = sb.REPO / "deploy/plugins/filter/zelvo_saved_file.py"
 CONFIG_DUMP = sb.BUILD_DIR / "tests" / "config_dump"
 
 
 def load_filter():
+    pytest.importorskip("ansible", reason="the filter runs inside Ansible (scripts/test installs ansible-core)")
     spec = importlib.util.spec_from_file_location("zelvo_saved_file", FILTER_FILE)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
@@ -77,9 +78,12 @@ CASES = {
     "mappings, tuples and a nested None": (
         {"max_rx_queues": {"rx": [1, (2,)], "tx": None}, "max_tx_queues": (1, "a")},
         ["max_rx_queues\t[{'rx': [1, (2,)], 'tx': None}]", "max_tx_queues\t[(1, 'a')]"]),
-    "texts that read as other values, as the program's writer writes them": (
-        {"ptp_nic": "123", "timestamp_mode": "True"},
-        ["ptp_nic\t[123]", "timestamp_mode\t[True]"]),
+    "texts that stay texts: leading zeros, lower-case true, a remark inside a list": (
+        {"ptp_nic": "007", "timestamp_mode": "true", "nics": ["a\n#b"]},
+        ["nics\t[['a\\n#b']]", "ptp_nic\t['007']", "timestamp_mode\t['true']"]),
+    "switches: YAML's own boolean spellings arrive as booleans": (
+        {"dpdk_mode": False, "use_ptp": True},
+        ["dpdk_mode\t[False]", "use_ptp\t[True]"]),
 }
 
 
@@ -97,20 +101,58 @@ def test_line_break_layout():
         SAVED_HEADER + "ptp_nic = first\n\tsecond\nuse_ptp = True\n\n")
 
 
+def keyed(key, why):
+    return f"the value of key '{key}' in section 'zelvo_config' {why}"
+
+
+def lossy(key, given, read):
+    return keyed(key, f"would not read back as it is: zelvo_configure would read {given} as {read}")
+
+
+def not_boolean(key, given):
+    return keyed(key, f"must be a boolean: give true or false, unquoted, not {given}")
+
+
 REFUSED = {
     "not a mapping": ([0, 4], "zelvo_config must be a mapping of keys to values, not list"),
     "an unknown key": ({"dpdk_mode": False, "conductor_core": [2]},
                        "zelvo_config has keys that zelvo_configure does not know: conductor_core"),
-    "no value": ({"ptp_nic": None}, "the value of key 'ptp_nic' in section 'zelvo_config' has no value (None)"),
+    "no value": ({"ptp_nic": None}, keyed("ptp_nic", "has no value (None)")),
     "a lone percent": ({"ptp_nic": "50%"},
-                       "the value of key 'ptp_nic' in section 'zelvo_config' holds a '%' that is neither '%%' "
-                       "nor a '%(name)s' reference: '50%'"),
-    "a carriage return": ({"ptp_nic": "a\rb"},
-                          "the value of key 'ptp_nic' in section 'zelvo_config' holds a carriage return"),
-    "a lone surrogate": ({"ptp_nic": "\ud800"},
-                         "the value of key 'ptp_nic' in section 'zelvo_config' holds a character that UTF-8 "
-                         "cannot encode"),
-    "a set": ({"nics": {"0000:3b:00.0"}}, "a value of type set has no form in a saved configuration"),
+                       keyed("ptp_nic", "holds a '%' that is neither '%%' nor a '%(name)s' reference: '50%'")),
+    "a reference to no key": ({"ptp_nic": "%(absent)s"},
+                              keyed("ptp_nic", "holds a percent reference that does not expand: '%(absent)s'")),
+    "a reference that expands": ({"timestamp_mode": "hardware", "ptp_nic": "%(timestamp_mode)s"},
+                                 lossy("ptp_nic", "'%(timestamp_mode)s'", "'hardware'")),
+    "a doubled percent": ({"main_nic": "100%%"}, lossy("main_nic", "'100%%'", "'100%'")),
+    "a carriage return": ({"ptp_nic": "a\rb"}, keyed("ptp_nic", "holds a carriage return")),
+    "a lone surrogate": ({"ptp_nic": "\ud800"}, keyed("ptp_nic", "holds a character that UTF-8 cannot encode")),
+    "a set": ({"nics": {"0000:3b:00.0"}},
+              keyed("nics", "cannot be saved: a value of type set has no form in a saved configuration")),
+    "an integer too long for Python's text": ({"max_rx_queues": 10 ** 5000},
+                                              keyed("max_rx_queues", "is an integer of more than 4300 digits")),
+    # What an INI inventory line gives is a text, which the program counts as
+    # true; a text is refused even where it spells a boolean.
+    "the text false for use_ptp": ({"use_ptp": "false"}, not_boolean("use_ptp", "the text 'false'")),
+    "the text false for dpdk_mode": ({"dpdk_mode": "false"}, not_boolean("dpdk_mode", "the text 'false'")),
+    "the text true": ({"dpdk_mode": "true"}, not_boolean("dpdk_mode", "the text 'true'")),
+    "the text yes": ({"use_ptp": "yes"}, not_boolean("use_ptp", "the text 'yes'")),
+    "the text 0": ({"use_ptp": "0"}, not_boolean("use_ptp", "the text '0'")),
+    "the text False with blanks": ({"use_ptp": " False "}, not_boolean("use_ptp", "the text ' False '")),
+    "another text": ({"dpdk_mode": "disabled"}, not_boolean("dpdk_mode", "the text 'disabled'")),
+    "the number 0": ({"dpdk_mode": 0}, not_boolean("dpdk_mode", "0")),
+    "the number 1": ({"use_ptp": 1}, not_boolean("use_ptp", "1")),
+    "a list for a switch": ({"dpdk_mode": [False]}, not_boolean("dpdk_mode", "[False]")),
+    "no value for a switch": ({"use_ptp": None}, not_boolean("use_ptp", "None")),
+    "blanks around a text": ({"ptp_nic": " eth0 "}, lossy("ptp_nic", "' eth0 '", "'eth0'")),
+    "a line that reads as a remark": ({"ptp_nic": "a\n#b"}, lossy("ptp_nic", "'a\\n#b'", "'a'")),
+    "the text None": ({"ptp_nic": "None"}, lossy("ptp_nic", "'None'", "None")),
+    "a quoted text": ({"ptp_nic": "'eth0'"}, lossy("ptp_nic", "\"'eth0'\"", "'eth0'")),
+    "a hexadecimal text": ({"ptp_nic": "0x10"}, lossy("ptp_nic", "'0x10'", "16")),
+    "a decimal text": ({"ptp_nic": "123"}, lossy("ptp_nic", "'123'", "123")),
+    "the text True": ({"timestamp_mode": "True"}, lossy("timestamp_mode", "'True'", "True")),
+    "infinity": ({"max_rx_queues": float("inf")}, lossy("max_rx_queues", "inf", "'inf'")),
+    "not a number": ({"max_rx_queues": [float("nan")]}, lossy("max_rx_queues", "[nan]", "'[nan]'")),
 }
 
 
@@ -119,12 +161,4 @@ def test_refused_records(record, message):
     with pytest.raises(Exception) as refused:
         saved_file(record)
     assert str(refused.value).startswith(message)
-
-
-def test_percent_forms_the_reader_expands_are_written_unchanged(tmp_path):
-    text = saved_file({"timestamp_mode": "hardware", "ptp_nic": "%(timestamp_mode)s", "main_nic": "100%%"})
-    assert text.endswith("main_nic = 100%%\nptp_nic = %(timestamp_mode)s\ntimestamp_mode = hardware\n\n")
-    # The reader expands them, so this record does not come back unchanged.
-    read, _ = program_reads(tmp_path, text, write=False)
-    assert read == ["zelvo_config\tmain_nic\t['100%']", "zelvo_config\tptp_nic\t['hardware']",
-                    "zelvo_config\ttimestamp_mode\t['hardware']"]
+    assert type(refused.value).__name__ == "RefusedValue"

@@ -136,6 +136,25 @@ def test_an_unusable_file_is_trouble_with_the_file_runs_error_line(host, text, n
     assert folder_state(host.norq) == before
 
 
+@pytest.mark.parametrize("no_color, coloured", [(None, True), ("", True), ("1", False), ("false", False)],
+                         ids=["unset", "empty", "1", "any other text"])
+def test_no_color_leaves_out_every_escape_and_nothing_else(host, no_color, coloured):
+    def shown(stdout):
+        return stdout if coloured else stdout.replace(b"\x1b[31m", b"").replace(b"\x1b[33m", b"").replace(b"\x1b[0m", b"")
+    if no_color is not None:
+        host.env["NO_COLOR"] = no_color
+    # An error line over two lines, from both programs.
+    (host.work / "x.cfg").write_text("[s]\na = 1\ngarbage\n")
+    line = b"ERROR : Parsing config file 'x.cfg': Source contains parsing errors: 'x.cfg'\n\t[line  3]: 'garbage\\n'"
+    for result in (host.preview("x.cfg"), host.zelvo("-c", "x.cfg")):
+        assert result.stdout == shown(b"\x1b[31m" + line + b"\x1b[0m\n")
+    # A warning of the preview.
+    record = SOCKET_RECORD.replace("[3, 5]", "[3, 64]")
+    result = preview(host, record)
+    assert result.stdout.endswith(shown(warning("core 64 in forbidden_cores is not a logical CPU of this host (0 to 7)")))
+    assert (b"\x1b" in result.stdout) == coloured
+
+
 def test_a_template_that_does_not_parse_is_trouble(host):
     (host.norq / "norqconfig_socket.xml").write_text("<Norq><Core></Norq>")
     result = preview(host, SOCKET_RECORD)

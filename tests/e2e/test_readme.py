@@ -32,8 +32,14 @@ RUN_ELSEWHERE = {
     "$ sudo zelvo_configure": ("tests/e2e/test_wizard_run.py", "sandbox.spawn()"),
     # The example playbook and inventory, run against two sandboxed hosts
     # that an inventory of the test's own points the example's names at.
-    "cd deploy/ansible": ("tests/e2e/test_ansible_role.py", "cwd=fh.ANSIBLE_DIR"),
-    "ansible-playbook -i inventory.yml fleet.yml": ("tests/e2e/test_ansible_role.py", 'fh.ANSIBLE_DIR / "fleet.yml"'),
+    # The collection is built and installed as an operator does, then its
+    # example runs against the sandboxed hosts.
+    "ansible-galaxy collection build deploy --output-path build/collection":
+        ("tests/e2e/fleet_host.py", '"ansible-galaxy", "collection", "build", "--output-path"'),
+    "ansible-galaxy collection install build/collection/nostrel-zelvo-1.0.0.tar.gz":
+        ("tests/e2e/fleet_host.py", '"ansible-galaxy", "collection", "install", "-p"'),
+    "cd deploy/examples": ("tests/e2e/test_ansible_role.py", "cwd=fh.EXAMPLES_DIR"),
+    "ansible-playbook -i inventory.yml fleet.yml": ("tests/e2e/test_ansible_role.py", 'fh.EXAMPLES_DIR / "fleet.yml"'),
     "ansible-playbook -i inventory.yml fleet.yml --check --diff":
         ("tests/e2e/test_ansible_role.py", 'run_example(controller, inventory, "--check", "--diff")'),
 }
@@ -168,6 +174,11 @@ def test_install_text_names_the_artifact_that_is_built(pattern):
     built = sorted((sb.REPO / "build" / "package").glob(pattern))
     assert len(built) == 1, f"scripts/package makes one {pattern} in build/package (scripts/test runs it first)"
     assert built[0].name in README.read_text(encoding="utf-8")
+
+
+def test_collection_install_command_names_the_version_that_is_built():
+    version = re.search(r"^version: (\S+)$", (sb.REPO / "deploy" / "galaxy.yml").read_text(), re.M).group(1)
+    assert f"build/collection/nostrel-zelvo-{version}.tar.gz" in README.read_text(encoding="utf-8")
 
 
 # Ids name the runner, not the command: the README's own pytest command

@@ -24,6 +24,22 @@ TEST(Colour, WrapsInAnsiEscapesOrLeavesPlain) {
   EXPECT_EQ(red_str("x", false), "x");
 }
 
+TEST(Colour, OffOnWindowsAndWhenNoColorIsSetToAnything) {
+  struct Case {
+    bool windows;
+    const char* no_color;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {false, nullptr, true}, {false, "", true},   {false, "1", false}, {false, "0", false},
+      {true, nullptr, false}, {true, "", false},  {true, "1", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colour_wanted(c.windows, c.no_color), c.wanted)
+        << "windows " << c.windows << ", NO_COLOR " << (c.no_color ? c.no_color : "(unset)");
+  }
+}
+
 TEST(Title, EmptyLineTitleAndUnderlineOfItsLength) {
   ConsoleFixture f("");
   print_title(f.console, "PTP configuration", '-');
