@@ -451,6 +451,8 @@ ACTIVE_NICS = {
                                   "ansible_become_exe": "env -u SSH_CONNECTION su"},
                                  "eth0", "carries the current SSH session"),
 }
+# Ansible skips become from root to root unless told otherwise.
+BECOME_AS_ROOT = "[privilege_escalation]\nbecome_allow_same_user = True\n"
 
 
 @pytest.mark.parametrize("row", ACTIVE_NICS.values(), ids=ACTIVE_NICS.keys())
@@ -471,6 +473,8 @@ def test_a_dpdk_record_that_would_cut_its_host_off_fails_it_unless_allowed(tmp_p
     inventory = connection_inventory(tmp_path / "hosts.json", hosts,
                                      **{HOSTS[0]: dict(connection_vars, zelvo_configure_config=DPDK_RECORD)})
     line = CUT_OFF.format(nic=INTEL["Slot"], interface=interface, why=why)
+    if connection_vars.get("ansible_become"):
+        controller.config.write_text(BECOME_AS_ROOT)
     first_host = hosts[HOSTS[0]]
 
     for options in (("--check",), ()):
