@@ -109,8 +109,7 @@ def start_host(tmp_path, controller):
 
 def connection_inventory(path, hosts, **host_vars):
     """An inventory that adds to the example one how to reach each host."""
-    entries = {name: dict(ansible_host=host.address, ansible_become=False, **SERVICE_MANAGER,
-                          **host_vars.get(name, {}))
+    entries = {name: dict(ansible_host=host.address, ansible_become=False, **SERVICE_MANAGER) | host_vars.get(name, {})
                for name, host in hosts.items()}
     path.write_text(json.dumps({"norq_hosts": {"hosts": entries}}))
     return path
@@ -433,3 +432,66 @@ def test_local_play_applies_once_then_reports_no_change(sandbox, collections):
     assert (recap(second)["localhost"]["changed"], recap(second)["localhost"]["failed"]) == (0, 0), second
     assert (sandbox.norq / "norqconfig.xml").read_bytes() == expected
     assert [call for call in sandbox.calls_of("systemctl") if call[0] == "restart"] == [["restart", "norq"]]
+
+
+CUT_OFF = "WARNING : NIC {nic} ({interface}) {why}: after the reboot this host may be unreachable"
+
+# The first host's NIC, its interface and what that interface carries ->
+# (PCI tree, extra interfaces, commands, host variables, interface, reason).
+ACTIVE_NICS = {
+    # A second interface holds the default route; the SSH session stays on eth0.
+    "default route": ({INTEL["Slot"]: ["eth1"]}, ["eth1"],
+                      [["ip", "link", "set", "eth1", "up"], ["ip", "route", "add", "default", "dev", "eth1"]], {},
+                      "eth1", "holds the default route"),
+    # The NIC is the one the controller reaches the host by, and become drops
+    # SSH_CONNECTION as sudo does: the session is known from the address the
+    # controller connects to (without it the reason would be the routed address).
+    "SSH session under become": ({INTEL["Slot"]: ["eth0"]}, [], [],
+                                 {"ansible_become": True, "ansible_become_method": "su",
+                                  "ansible_become_exe": "env -u SSH_CONNECTION su"},
+                                 "eth0", "carries the current SSH session"),
+}
+# Ansible skips become from root to root unless told otherwise.
+BECOME_AS_ROOT = "[privilege_escalation]\nbecome_allow_same_user = True\n"
+
+
+@pytest.mark.parametrize("row", ACTIVE_NICS.values(), ids=ACTIVE_NICS.keys())
+def test_a_dpdk_record_that_would_cut_its_host_off_fails_it_unless_allowed(tmp_path, controller, start_host, row):
+    require_preview()
+    pci, interfaces, network, connection_vars, interface, why = row
+
+    def first(box):
+        shutil.copy(sb.FIXTURES / "norq" / "norqconfig_dpdk.xml", box.norq)
+        install_simulated_package(box, nics=[INTEL], numa_nodes=1)
+        box.pci(pci)
+        box.interfaces = interfaces
+        box.network = network
+
+    def second(box):
+        box.cpus(sockets=2, cores=8, threads=2)
+    hosts = {HOSTS[0]: start_host("host1", first), HOSTS[1]: start_host("host2", second)}
+    inventory = connection_inventory(tmp_path / "hosts.json", hosts,
+                                     **{HOSTS[0]: dict(connection_vars, zelvo_configure_config=DPDK_RECORD)})
+    line = CUT_OFF.format(nic=INTEL["Slot"], interface=interface, why=why)
+    if connection_vars.get("ansible_become"):
+        controller.config.write_text(BECOME_AS_ROOT)
+    first_host = hosts[HOSTS[0]]
+
+    for options in (("--check",), ()):
+        output = run_example(controller, inventory, *options)
+        assert failure(output, HOSTS[0])["msg"] == line, output
+        assert recap(output)[HOSTS[0]]["failed"] == 1
+        assert not (first_host.sandbox.norq / "norqconfig.xml").exists()
+        # The package received nothing.
+        assert [call for name in ("reserve_nic", "save_config", "qxconfig_apply")
+                for call in package_calls(first_host.sandbox, name)] == []
+        assert first_host.fact() is None
+        assert (recap(output)[HOSTS[1]]["changed"], recap(output)[HOSTS[1]]["failed"]) == (2, 0), output
+    assert (hosts[HOSTS[1]].sandbox.norq / "norqconfig.xml").read_bytes() == socket_xml(FORBIDDEN[HOSTS[1]], 24)
+
+    output = run_example(controller, inventory, "--limit", HOSTS[0], "-e", "zelvo_configure_allow_active_nics=true")
+    assert (recap(output)[HOSTS[0]]["changed"], recap(output)[HOSTS[0]]["failed"]) == (1, 0), output
+    assert "[WARNING]: " + line in " ".join(output.split())
+    assert b"<KernelNetworkMode>DPDK</KernelNetworkMode>" in (first_host.sandbox.norq / "norqconfig.xml").read_bytes()
+    assert len(package_calls(first_host.sandbox, "qxconfig_apply")) == 1
+    assert first_host.fact()["reboot_owed"] is True

@@ -5,7 +5,9 @@ when allowed, reboots. All of it is one task: each task of a play costs a
 worker process per host on the controller, which is most of a fleet run's
 time, so the steps that are usually skipped cost nothing here."""
 
+import ipaddress
 import os
+import socket
 
 from ansible.errors import AnsibleError
 from ansible.module_utils.common.text.converters import to_text
@@ -21,6 +23,8 @@ ONE_RECORD = ("Give the record either as a saved file (zelvo_configure_config_fi
 # Where the package file waits on the host for its package manager.
 PACKAGE_FOLDER = "/var/tmp"
 RPM_MANAGERS = ("dnf", "dnf5", "yum")
+# Connections whose session on the host is an SSH session.
+SSH_TRANSPORTS = ("ssh", "paramiko")
 
 
 class ActionModule(ActionBase):
@@ -28,7 +32,8 @@ class ActionModule(ActionBase):
     # (a remote folder costs two more round trips per host).
     TRANSFERS_FILES = False
     _VALID_ARGS = frozenset(("content", "config_file", "config", "record_name", "binary", "preview_binary",
-                             "preview_strict", "norqconfig", "backup", "fact_file", "package", "allow_reboot"))
+                             "preview_strict", "allow_active_nics", "norqconfig", "backup", "fact_file",
+                             "package", "allow_reboot"))
 
     def run(self, tmp=None, task_vars=None):
         task_vars = task_vars or {}
@@ -50,6 +55,9 @@ class ActionModule(ActionBase):
                 return result
             result["package"] = installed
 
+        server = self._ssh_server(task_vars)
+        if server:
+            args["ssh_server"] = server
         applied = self._execute_module(module_name="nostrel.zelvo.zelvo_apply", module_args=args,
                                        task_vars=task_vars)
         result.update(applied)
@@ -75,6 +83,30 @@ class ActionModule(ActionBase):
         path = self._loader.get_real_file(self._find_needle("files", config_file), decrypt=True)
         with open(path, "rb") as f:
             return to_text(f.read(), errors="surrogate_or_strict")
+
+    def _ssh_server(self, task_vars):
+        """The host's address that this SSH connection reaches, as an IP
+        address: the host's end of the session, which the module's
+        environment loses under become. Empty for other connections and for
+        a name that does not resolve here."""
+        if getattr(self._connection, "transport", "") not in SSH_TRANSPORTS:
+            return ""
+        try:
+            address = self._connection.get_option("host")
+        except (AnsibleError, KeyError):
+            address = None
+        address = to_text(address or task_vars.get("ansible_host") or self._play_context.remote_addr or "")
+        if not address:
+            return ""
+        try:
+            return str(ipaddress.ip_address(address.strip("[]")))
+        except ValueError:
+            pass
+        try:
+            found = socket.getaddrinfo(address, None, proto=socket.IPPROTO_TCP)
+        except (socket.gaierror, UnicodeError):
+            return ""
+        return found[0][4][0] if found else ""
 
     def _run_action(self, name, args, task_vars):
         task = self._task.copy()

@@ -27,6 +27,11 @@ description:
   - In check mode it runs C(zelvo_preview) only, which writes nothing; with
     C(--diff) its diff is shown, and its warnings about the host become
     warnings of the task.
+  - In DPDK mode, in real runs and in check mode, a NIC that the record hands
+    over while it carries the host's own traffic (its default route, an
+    address with a route, the SSH session) fails the task with
+    C(zelvo_preview)'s lines before anything is applied, unless
+    I(allow_active_nics) is true, which makes them warnings.
   - While a reboot is owed, on every run and a failed one too, the task
     warns that the host needs it, or with I(allow_reboot) reboots it (as
     C(ansible.builtin.reboot) does).
@@ -47,6 +52,11 @@ options:
   binary: {description: Path of zelvo_configure., type: path, default: /usr/sbin/zelvo_configure}
   preview_binary: {description: Path of zelvo_preview., type: path, default: /usr/sbin/zelvo_preview}
   preview_strict: {description: In check mode pass --strict to zelvo_preview., type: bool, default: false}
+  allow_active_nics: {description: "Hand over NICs that carry the host's own traffic, with a warning, instead of
+                      failing.", type: bool, default: false}
+  ssh_server: {description: "The host's address that the SSH connection reaches, for zelvo_preview when the
+               module's environment has no SSH_CONNECTION (which sudo drops); empty: none.", type: str,
+               default: ""}
   norqconfig: {description: The file that zelvo_configure writes., type: path,
                default: /usr/share/nostrel/norq/norqconfig.xml}
   backup: {description: Keep a timestamped copy of the previous norqconfig.xml when it changes., type: bool,
@@ -95,6 +105,9 @@ INSTALL_HINT = (" (install the package zelvo-configure on the host, or name its 
 BOOT_ID = "/proc/sys/kernel/random/boot_id"
 # The programs print no colour when NO_COLOR is set; any left is removed.
 NO_COLOUR = {"NO_COLOR": "1"}
+# How zelvo_preview ends each line about a NIC that carries the host's own
+# traffic and would be handed over.
+CUT_OFF_SUFFIX = ": after the reboot this host may be unreachable"
 COLOUR = re.compile(r"\x1b\[[0-9;]*m")
 
 
@@ -104,6 +117,10 @@ def plain(text):
 
 def warning_lines(stdout):
     return [line for line in plain(stdout).splitlines() if line.startswith("WARNING : ")]
+
+
+def cut_off_lines(stdout):
+    return [line for line in warning_lines(stdout) if line.endswith(CUT_OFF_SUFFIX)]
 
 
 def error_lines(stdout):
@@ -232,16 +249,38 @@ def require_program(module, path, missing, hint="", **result):
         module.fail_json(msg="%s: no program at %s%s" % (missing, path, hint), **result)
 
 
-def run(module, argv, saved):
-    status, stdout, stderr = module.run_command(argv, environ_update=NO_COLOUR)
+def run(module, argv, saved, environment=None):
+    status, stdout, stderr = module.run_command(argv, environ_update=dict(NO_COLOUR, **(environment or {})))
     # The host's temporary copy means nothing to the operator.
     name = module.params["record_name"]
     return status, stdout.replace(saved, name), stderr.replace(saved, name)
 
 
+def preview_environment(module):
+    """The SSH session as zelvo_preview looks for it: a become method such as
+    sudo drops SSH_CONNECTION, so the address the controller connects to
+    stands in for its server field."""
+    if os.environ.get("SSH_CONNECTION") or not module.params["ssh_server"]:
+        return {}
+    return {"SSH_CONNECTION": "- - %s -" % module.params["ssh_server"]}
+
+
 def run_preview(module, saved, strict):
     argv = [module.params["preview_binary"]] + (["--strict"] if strict else []) + [saved]
-    return run(module, argv, saved)
+    return run(module, argv, saved, preview_environment(module))
+
+
+def guard_active_nics(module, stdout, state, **result):
+    """Fails the task with the preview's lines about NICs that carry the
+    host's own traffic, unless allowed; then they are warnings. Returns the
+    other warnings."""
+    cut_off = cut_off_lines(stdout)
+    if cut_off and not module.params["allow_active_nics"]:
+        result.setdefault("reboot_owed", state.reboot_owed)
+        module.fail_json(msg="\n".join(cut_off), stdout=stdout, **result)
+    for line in cut_off:
+        module.warn(line)
+    return [line for line in warning_lines(stdout) if line not in cut_off]
 
 
 def apply(module, saved, state):
@@ -250,9 +289,9 @@ def apply(module, saved, state):
     for path, name in ((binary, "zelvo_configure"), (module.params["preview_binary"], "zelvo_preview")):
         require_program(module, path, name + " is not installed", INSTALL_HINT, reboot_owed=state.reboot_owed)
     preview_status, preview_stdout, _ = run_preview(module, saved, strict=False)
+    # Nothing is applied yet: a NIC that would cut the host off stops here.
+    guard_active_nics(module, preview_stdout, state)
     digest = handover_digest(preview_stdout, module.params["content"])
-    # A check of the hand-over against the host (the preview's warnings, made
-    # failures by a strict setting) belongs here: nothing is applied yet.
     if preview_status == 0 and (digest is None or digest == state.fact.get("handover_digest")):
         # Nothing new for the file nor for QXDPDK: the program, and through it
         # the package, is not called again.
@@ -299,7 +338,7 @@ def preview(module, saved, state):
     require_program(module, binary, "check mode needs zelvo_preview, which is not installed",
                     reboot_owed=state.reboot_owed)
     status, stdout, stderr = run_preview(module, saved, module.params["preview_strict"])
-    for line in warning_lines(stdout):
+    for line in guard_active_nics(module, stdout, state, preview_status=status, stderr=stderr):
         module.warn(line)
     digest = handover_digest(stdout, module.params["content"])
     would_hand_over = digest is not None and (status == 1 or digest != state.fact.get("handover_digest"))
@@ -323,6 +362,8 @@ def main():
             binary=dict(type="path", default="/usr/sbin/zelvo_configure"),
             preview_binary=dict(type="path", default="/usr/sbin/zelvo_preview"),
             preview_strict=dict(type="bool", default=False),
+            allow_active_nics=dict(type="bool", default=False),
+            ssh_server=dict(type="str", default=""),
             norqconfig=dict(type="path", default="/usr/share/nostrel/norq/norqconfig.xml"),
             backup=dict(type="bool", default=False),
             fact_file=dict(type="path", default="/etc/ansible/facts.d/zelvo_configure.fact"),
