@@ -62,8 +62,7 @@ void ask_once(const std::string& answer, const zelvo::wizard::TopologySource& to
   zelvo::console::StringSource input(answer + "\n1\n");
   std::ostringstream output;
   zelvo::console::Console console{input, output, false};
-  const zelvo::wizard::CoreParam param{"Conductor Cores", "conductor_cores", zelvo::wizard::CoreParamType::kCores,
-                                       true, ""};
+  const zelvo::wizard::CoreParam param{"Conductor Cores", zelvo::config::Key::kConductorCores, true, ""};
   zelvo::wizard::ReservedCores reserved;
   benchmark::DoNotOptimize(zelvo::wizard::prompt_core_param(console, param, reserved, true, true, topology));
 }

@@ -388,7 +388,8 @@ TEST_F(ReplaceUnderFaults, WithoutAllocationAheadTheTailIsWrittenFirst) {
   const std::string long_text(200 * 1024, 'l');
   const std::string short_text = "short";
   const std::pair<std::string, std::string> cases[] = {{short_text, long_text}, {long_text, short_text}};
-  for (const auto& [before, after] : cases) {
+  for (const auto& [before, after_text] : cases) {
+    const std::string& after = after_text;  // clang 14 lambdas cannot capture a structured binding
     ASSERT_TRUE(replace_file_atomically(path("out.xml"), before));
     const ino_t inode_before = inode();
     EXPECT_EQ(run_with_faults(with(rename_fails(EBUSY), {SYS_fallocate, EOPNOTSUPP}),
