@@ -254,8 +254,15 @@ def open_for_writing(pid, path):
     return False
 
 
+# The calls of an in-place write that are made while the target is open for
+# writing and nothing else makes: making room, and each piece of the copy.
+IN_PLACE_CALLS = "fallocate,pwrite64"
+
+
 def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
     fh.with_previous(sandbox)
+    # A sanitized build's leak checker cannot run under strace; other builds ignore this.
+    sandbox.env["ASAN_OPTIONS"] = "detect_leaks=0"
     (sandbox.norq / "norqconfig_socket.xml").write_text(large_template(60_000))  # about 3 MB out
     configs = [saved(sandbox, fh.SOCKET_CONFIG, "a.cfg"),
                saved(sandbox, fh.SOCKET_CONFIG.replace("[3]", "[5]"), "b.cfg")]
@@ -267,49 +274,46 @@ def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
     inside = f"{sb.NORQ_DIR}/norqconfig.xml"
     names = sorted(path.name for path in sandbox.norq.iterdir())
 
-    def start(cfg):
-        process = sandbox.popen(["/bin/sh", "-c", f'mount --bind {shlex.quote(str(source))} {inside} && exec "$@"',
-                                 "sh", str(sb.BINARY), "-c", cfg], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 60
-        while (pid := fh.program_pid(process.pid)) is None:
-            assert process.poll() is None and time.monotonic() < deadline, "the program never started"
-            time.sleep(0.001)
-        return process, pid
+    def argv(cfg):
+        return ["/bin/sh", "-c", f'mount --bind {shlex.quote(str(source))} {inside} && exec "$@"',
+                "sh", str(sb.BINARY), "-c", cfg]
 
-    expected, run_time = {}, 0.0
+    # What each run writes, and the calls of its in-place write, from one
+    # traced run of each left alone.
+    expected, write_calls, previous = {}, {}, {}
     for cfg in configs:
-        process, pid = start(cfg)
-        started = time.monotonic()
-        assert process.wait(timeout=60) == 0
-        run_time = max(run_time, time.monotonic() - started)
+        previous[cfg] = source.read_bytes()
+        write_calls[cfg] = stopped.traced_calls(sandbox, argv(cfg), IN_PLACE_CALLS, f"in-place-{cfg}")
         expected[cfg] = source.read_bytes()
+        assert [call for call in write_calls[cfg] if call[0] == "pwrite64"], "the run writes in place"
     assert expected[configs[0]] != expected[configs[1]] and len(expected[configs[0]]) > 2_500_000
 
-    rng = random.Random(20250214)
+    # Half the kills land at the in-place write's calls, spread over them;
+    # the other half at system calls spread over the whole run.
+    all_calls = {cfg: stopped.traced_calls(sandbox, argv(cfg), "all", f"all-{cfg}") for cfg in configs}
+    # The shell that mounts the file makes calls too: aim only after it has
+    # become the program.
+    program_start = {cfg: max(i for i, c in enumerate(calls) if c[0] == "execve") + 1
+                     for cfg, calls in all_calls.items()}
     runs = 100
     outcomes = {"old": 0, "new": 0, "broken": 0}
-    broken_outside_write = stray = in_write = 0
+    broken_outside_write = stray = in_write = aimed_in_write = 0
     for attempt in range(runs):
         cfg = configs[attempt % 2]
+        aimed = attempt % 4 < 2
+        calls = write_calls[cfg] if aimed else all_calls[cfg]
+        i = attempt // 4 * 2 + attempt % 2
+        call, nth = stopped.aim_at(calls, spread(runs // 2, 0, len(calls) - 1)[i] if aimed
+                                   else spread(runs // 2, program_start[cfg], len(calls) - 2)[i])
+        # The file each run replaces is the one its traced run replaced, so
+        # that the run makes the same calls (room is made only for a longer file).
+        source.write_bytes(previous[cfg])
         before = source.read_bytes()
-        process, pid = start(cfg)
-        if attempt % 2 == 0:
-            # The moment the target is opened for writing in place.
-            deadline = time.monotonic() + 60
-            while process.poll() is None and not open_for_writing(pid, inside):
-                assert time.monotonic() < deadline, "the run hangs"
-                time.sleep(0.0002)
-        else:
-            time.sleep(rng.uniform(0, run_time))  # anywhere in the run
-        # Stop first, then look: the aim does not depend on how fast the kill follows.
-        try:
-            os.kill(pid, signal.SIGSTOP)
-            writing = open_for_writing(pid, inside)
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            writing = False
-        process.wait(timeout=60)
+        run = stopped.StoppedProgram(sandbox, argv(cfg), call, nth, name=f"in-place-kill-{attempt}")
+        writing = run.wait_stopped() and open_for_writing(run.pid, inside)
+        run.kill()
         in_write += writing
+        aimed_in_write += aimed and writing
         now = source.read_bytes()
         outcome = "old" if now == before else "new" if now == expected[cfg] else "broken"
         outcomes[outcome] += 1
@@ -319,22 +323,20 @@ def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
             stray += 1
             for name in set(left) - set(names):
                 os.remove(sandbox.norq / name)
-        if outcome == "broken":
-            source.write_bytes(fh.PREVIOUS_XML)
 
     assert fh.leftover_processes(sandbox) == []
     hardening_rows.record(
         GROUP, f"SIGKILL during the in-place write of a bind-mounted 3 MB norqconfig.xml ({runs} runs)",
         "(killed: nothing)", "SIGKILL",
         f"{outcomes['old']} old, {outcomes['new']} new, {outcomes['broken']} broken",
-        f"half the kills aimed at the moment the file is opened for writing, half at random moments; each stopped "
-        f"with SIGSTOP first: {in_write} of {runs} stopped the program inside the in-place write, "
-        f"{outcomes['broken']} left a broken file ({broken_outside_write} of them outside the write; the whole output "
-        f"is made before the file is opened, then copied in one pass), {stray} of {runs} left another file in the "
-        "service folder")
+        f"half the kills frozen first (SIGSTOP) at the in-place write's own calls (fallocate, each pwrite), "
+        f"half at system calls spread over the run: {in_write} of {runs} stopped the program "
+        f"inside the in-place write, {outcomes['broken']} left a broken file ({broken_outside_write} of them outside "
+        f"the write; the whole output is made before the file is opened, then copied in one pass), {stray} of "
+        f"{runs} left another file in the service folder")
     assert stray == 0, "no kill leaves a file behind"
     assert broken_outside_write == 0, outcomes
-    assert in_write >= 10, "the kills must reach the write itself"
+    assert aimed_in_write == runs // 2, "every kill aimed at the write must find it writing"
 
 
 # --- the input ends at a question ----------------------------------------------

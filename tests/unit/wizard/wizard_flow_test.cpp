@@ -124,7 +124,8 @@ std::vector<std::string> keys_of(const config::Section& section) {
 // saved file.
 testing::AssertionResult in_saved_order(const config::Section& section) {
   int last = -1;
-  for (const auto& [key, value] : section) {
+  for (const auto& entry : section) {
+    const std::string& key = entry.first;
     const auto row = std::find_if(config::kZelvoKeys.begin(), config::kZelvoKeys.end(),
                                   [&](const config::ZelvoKey& k) { return k.name == key; });
     if (row == config::kZelvoKeys.end()) return testing::AssertionFailure() << key << " is not in the key table";
