@@ -105,7 +105,9 @@ def render(rows):
                        f"{cell(row['intact'])} | {cell(row['note'], 400)} |")
     out += ["", "## Writing files: before and after", "",
             "The cases above that the file writer's fallbacks failed before, with what the same tests saw then."
-            " A write in place cannot be atomic: a kill between two pieces of the copy leaves part old and part new bytes, so the in-place kill row counts broken files inside the write; outside it (before the file is opened, or once it is whole) none is broken, and no kill leaves a file behind.",
+            " A write in place cannot be atomic: a kill between two pieces of the copy leaves part old and part"
+            " new bytes, so the in-place kill row counts broken files inside the write; outside it (before the"
+            " file is opened, or once it is whole) none is broken, and no kill leaves a file behind.",
             "", "| Case | Before (57bd3dc) | Now |", "|---|---|---|"]
     out += [f"| {case} | {before} | {now} |" for case, before, now in BEFORE_AND_AFTER]
     return "\n".join(out) + "\n"
