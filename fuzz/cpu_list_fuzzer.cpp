@@ -24,7 +24,7 @@
 namespace {
 
 using zelvo::wizard::CoreParam;
-using zelvo::wizard::CoreParamType;
+using zelvo::config::Key;
 
 constexpr int kHostCpus = 8;
 
@@ -55,7 +55,7 @@ void check_answer(const std::vector<int>& cores, const zelvo::wizard::ReservedCo
   }
   for (const int cpu : cores) {
     if (cpu < 0 || cpu >= kHostCpus || before.count(cpu) != 0 || after.count(cpu) == 0) std::abort();
-    if (cpu == 0 && forbid_core_0 && param.key != "forbidden_cores") std::abort();
+    if (cpu == 0 && forbid_core_0 && !param.core_0_allowed()) std::abort();
   }
   if (after.size() != before.size() + cores.size()) std::abort();
 }
@@ -74,12 +74,12 @@ void ask_until_answers_run_out(std::string_view answers, std::uint8_t kind) {
       const unsigned bits = static_cast<unsigned>(kind) >> (round % 4);
       CoreParam param;
       param.name = "Core";
-      param.key = (bits & 0x08) != 0 ? "forbidden_cores" : "conductor_cores";
-      param.type = (bits & 0x01) != 0 ? CoreParamType::kCores : CoreParamType::kCore;
+      const bool multiple = (bits & 0x01) != 0;
+      param.key = (bits & 0x08) != 0 ? Key::kForbiddenCores : multiple ? Key::kConductorCores : Key::kMainCore;
       param.required = (bits & 0x04) != 0;
       const zelvo::wizard::ReservedCores before = reserved;
-      const auto cores = zelvo::wizard::prompt_core_param(console, param, reserved,
-                                                          param.type == CoreParamType::kCores, forbid_core_0, source);
+      const auto cores =
+          zelvo::wizard::prompt_core_param(console, param, reserved, multiple, forbid_core_0, source);
       if (cores) {
         check_answer(*cores, before, reserved, param, forbid_core_0);
       } else if (param.required || reserved != before) {
