@@ -7,9 +7,9 @@
 namespace zelvo::app {
 namespace {
 
-constexpr std::array<OptionSpec, 2> kOptions{{
-    {"-h", "--help", OptionSpec::Kind::kHelp},
-    {"-c", "--config_file", OptionSpec::Kind::kValue},
+constexpr std::array<OptionDecl, 2> kOptions{{
+    {"-h", "--help", OptionDecl::Kind::kHelp},
+    {"-c", "--config_file", OptionDecl::Kind::kValue},
 }};
 
 }  // namespace

@@ -9,7 +9,7 @@ constexpr int kPlain = -1;    // a value, not an option
 constexpr int kUnknown = -2;  // an option this command line does not have
 
 struct Classified {
-  int option = kPlain;                  // index into the spec's options, or kPlain, kUnknown
+  int option = kPlain;                  // index into the table's options, or kPlain, kUnknown
   std::optional<std::string> attached;  // a value given inside the word
 };
 
@@ -32,11 +32,11 @@ bool is_negative_number(std::string_view word) {
 }
 
 // An exact long option name, or a prefix that names exactly one of them.
-int long_option_for(const CommandLineSpec& spec, std::string_view name) {
+int long_option_for(const CommandLineDecl& table, std::string_view name) {
   int found = kUnknown;
   int matches = 0;
-  for (std::size_t i = 0; i < spec.options.size(); ++i) {
-    const std::string_view candidate = spec.options[i].long_name;
+  for (std::size_t i = 0; i < table.options.size(); ++i) {
+    const std::string_view candidate = table.options[i].long_name;
     if (candidate == name) return static_cast<int>(i);
     if (name.size() > 2 && candidate.starts_with(name)) {
       found = static_cast<int>(i);
@@ -46,26 +46,26 @@ int long_option_for(const CommandLineSpec& spec, std::string_view name) {
   return matches == 1 ? found : kUnknown;
 }
 
-bool takes_value(const CommandLineSpec& spec, int option) {
-  return spec.options[static_cast<std::size_t>(option)].kind == OptionSpec::Kind::kValue;
+bool takes_value(const CommandLineDecl& table, int option) {
+  return table.options[static_cast<std::size_t>(option)].kind == OptionDecl::Kind::kValue;
 }
 
-Classified classify(const CommandLineSpec& spec, std::string_view word) {
+Classified classify(const CommandLineDecl& table, std::string_view word) {
   if (word.empty() || word[0] != '-' || word == "-") return {};
   if (word.starts_with("--")) {
     const std::size_t equals = word.find('=');
-    const int option = long_option_for(spec, word.substr(0, equals));
+    const int option = long_option_for(table, word.substr(0, equals));
     if (option == kUnknown && word.find(' ') != std::string_view::npos) return {};
     if (equals == std::string_view::npos) return {option, std::nullopt};
-    if (option != kUnknown && takes_value(spec, option)) return {option, std::string(word.substr(equals + 1))};
+    if (option != kUnknown && takes_value(table, option)) return {option, std::string(word.substr(equals + 1))};
     return {kUnknown, std::nullopt};
   }
-  for (std::size_t i = 0; i < spec.options.size(); ++i) {
-    const std::string_view name = spec.options[i].short_name;
+  for (std::size_t i = 0; i < table.options.size(); ++i) {
+    const std::string_view name = table.options[i].short_name;
     if (name.empty() || !word.starts_with(name)) continue;
     const int option = static_cast<int>(i);
     if (word == name) return {option, std::nullopt};
-    if (!takes_value(spec, option)) return {kUnknown, std::nullopt};
+    if (!takes_value(table, option)) return {kUnknown, std::nullopt};
     std::string_view value = word.substr(name.size());
     if (value[0] == '=') value.remove_prefix(1);
     return {option, std::string(value)};
@@ -74,7 +74,7 @@ Classified classify(const CommandLineSpec& spec, std::string_view word) {
   return {kUnknown, std::nullopt};
 }
 
-std::string argument_name(const OptionSpec& option) {
+std::string argument_name(const OptionDecl& option) {
   if (option.short_name.empty()) return std::string(option.long_name);
   return std::string(option.short_name) + "/" + std::string(option.long_name);
 }
@@ -88,10 +88,10 @@ ParsedWords failed(ParsedWords& result, std::string error) {
 
 }  // namespace
 
-ParsedWords parse_words(const CommandLineSpec& spec, const std::vector<std::string>& args) {
+ParsedWords parse_words(const CommandLineDecl& table, const std::vector<std::string>& args) {
   ParsedWords result;
-  result.values.resize(spec.options.size());
-  const bool has_positional = !spec.positional.empty();
+  result.values.resize(table.options.size());
+  const bool has_positional = !table.positional.empty();
   std::optional<std::string> positional;
   std::vector<std::string> unrecognized;
   bool options_ended = false;
@@ -106,7 +106,7 @@ ParsedWords parse_words(const CommandLineSpec& spec, const std::vector<std::stri
       options_ended = true;
       continue;
     }
-    const Classified classified = options_ended ? Classified{} : classify(spec, word);
+    const Classified classified = options_ended ? Classified{} : classify(table, word);
     if (classified.option == kPlain) {
       if (has_positional && !positional) {
         positional = word;
@@ -119,20 +119,20 @@ ParsedWords parse_words(const CommandLineSpec& spec, const std::vector<std::stri
       unrecognized.push_back(word);
       continue;
     }
-    const OptionSpec& option = spec.options[static_cast<std::size_t>(classified.option)];
+    const OptionDecl& option = table.options[static_cast<std::size_t>(classified.option)];
     std::optional<std::string>& value = result.values[static_cast<std::size_t>(classified.option)];
     switch (option.kind) {
-      case OptionSpec::Kind::kHelp:
+      case OptionDecl::Kind::kHelp:
         // argparse prints the help as soon as it meets the option.
         result.action = ParsedWords::Action::kHelp;
         return result;
-      case OptionSpec::Kind::kFlag:
+      case OptionDecl::Kind::kFlag:
         value = std::string();
         break;
-      case OptionSpec::Kind::kValue:
+      case OptionDecl::Kind::kValue:
         if (classified.attached) {
           value = *classified.attached;
-        } else if (i + 1 < args.size() && classify(spec, args[i + 1]).option == kPlain) {
+        } else if (i + 1 < args.size() && classify(table, args[i + 1]).option == kPlain) {
           value = args[++i];
         } else {
           return failed(result, "argument " + argument_name(option) + ": expected one argument");
@@ -141,7 +141,7 @@ ParsedWords parse_words(const CommandLineSpec& spec, const std::vector<std::stri
     }
   }
   if (has_positional && !positional) {
-    return failed(result, "the following arguments are required: " + std::string(spec.positional));
+    return failed(result, "the following arguments are required: " + std::string(table.positional));
   }
   if (!unrecognized.empty()) {
     std::string error = "unrecognized arguments:";

@@ -9,7 +9,7 @@
 namespace zelvo::app {
 
 // One option of a command line, as Python's argparse declares it.
-struct OptionSpec {
+struct OptionDecl {
   enum class Kind { kHelp, kFlag, kValue };
   std::string_view short_name;  // "-c", or empty
   std::string_view long_name;   // "--config_file"
@@ -18,8 +18,8 @@ struct OptionSpec {
 
 // A command line: its options and, when it has one, the name of its one
 // positional argument ("CONFIG_FILE").
-struct CommandLineSpec {
-  std::span<const OptionSpec> options;
+struct CommandLineDecl {
+  std::span<const OptionDecl> options;
   std::string_view positional;
 };
 
@@ -27,10 +27,10 @@ struct CommandLineSpec {
 struct ParsedWords {
   enum class Action { kRun, kHelp, kError };
   Action action = Action::kRun;
-  // Per option of the spec, in its order: the last value given; an empty
+  // Per option of the table, in its order: the last value given; an empty
   // text for a flag that was given; no value for an option not given.
   std::vector<std::optional<std::string>> values;
-  std::string positional;  // kRun, when the spec has a positional argument
+  std::string positional;  // kRun, when the table has a positional argument
   std::string error;       // kError: the line naming the error
 };
 
@@ -41,7 +41,7 @@ struct ParsedWords {
 // argument; otherwise it and every word after it are unrecognized. A word
 // that gives a value to an option that takes none ("--help=x", "-hx") is an
 // unrecognized argument, like any other word the options do not name.
-ParsedWords parse_words(const CommandLineSpec& spec, const std::vector<std::string>& args);
+ParsedWords parse_words(const CommandLineDecl& table, const std::vector<std::string>& args);
 
 // The last path component of the name the program was started under; a
 // backslash separates components only when `windows`.

@@ -7,10 +7,10 @@
 namespace zelvo::app {
 namespace {
 
-constexpr std::array<OptionSpec, 3> kOptions{{
-    {"-h", "--help", OptionSpec::Kind::kHelp},
-    {"", "--output", OptionSpec::Kind::kValue},
-    {"", "--strict", OptionSpec::Kind::kFlag},
+constexpr std::array<OptionDecl, 3> kOptions{{
+    {"-h", "--help", OptionDecl::Kind::kHelp},
+    {"", "--output", OptionDecl::Kind::kValue},
+    {"", "--strict", OptionDecl::Kind::kFlag},
 }};
 
 }  // namespace
