@@ -13,8 +13,8 @@ foreach(input IN LISTS zelvo_unicode_inputs)
   endif()
 endforeach()
 
-set(zelvo_unicode_generator ${CMAKE_SOURCE_DIR}/src/config/generate_unicode_tables.py)
-set(zelvo_unicode_tables ${CMAKE_BINARY_DIR}/generated/config/unicode_tables.cpp)
+set(zelvo_unicode_generator ${CMAKE_SOURCE_DIR}/src/text/generate_unicode_tables.py)
+set(zelvo_unicode_tables ${CMAKE_BINARY_DIR}/generated/text/unicode_tables.cpp)
 add_custom_command(
   OUTPUT ${zelvo_unicode_tables}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/config

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "cli/option_parser.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args(words.begin() + 1, words.end());
   const CommandLine parsed = zelvo::app::parse_command_line(args);
   check(args, parsed);
-  const std::string program = zelvo::app::program_name(words.front(), size % 2 == 1);
+  const std::string program = zelvo::cli::program_name(words.front(), size % 2 == 1);
   if (program.find('/') != std::string::npos) std::abort();
   const std::string shown = parsed.action == CommandLine::Action::kHelp ? zelvo::app::help_text(program)
                                                                          : zelvo::app::error_text(program, parsed.error);

@@ -2,23 +2,23 @@
 
 #include <array>
 
-#include "app/option_parser.h"
+#include "cli/option_parser.h"
 
 namespace zelvo::app {
 namespace {
 
-constexpr std::array<OptionDecl, 2> kOptions{{
-    {"-h", "--help", OptionDecl::Kind::kHelp},
-    {"-c", "--config_file", OptionDecl::Kind::kValue},
+constexpr std::array<cli::OptionDecl, 2> kOptions{{
+    {"-h", "--help", cli::OptionDecl::Kind::kHelp},
+    {"-c", "--config_file", cli::OptionDecl::Kind::kValue},
 }};
 
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
-  ParsedWords words = parse_words({kOptions, {}}, args);
+  cli::ParsedWords words = cli::parse_words({kOptions, {}}, args);
   CommandLine result;
-  if (words.action == ParsedWords::Action::kHelp) result.action = CommandLine::Action::kHelp;
-  if (words.action == ParsedWords::Action::kError) result.action = CommandLine::Action::kError;
+  if (words.action == cli::ParsedWords::Action::kHelp) result.action = CommandLine::Action::kHelp;
+  if (words.action == cli::ParsedWords::Action::kError) result.action = CommandLine::Action::kError;
   result.config_file = std::move(words.values[1]);
   result.error = std::move(words.error);
   return result;
@@ -40,7 +40,7 @@ std::string help_text(std::string_view program) {
 }
 
 std::string error_text(std::string_view program, std::string_view error) {
-  return error_text_after(usage_text(program), program, error);
+  return cli::error_text_after(usage_text(program), program, error);
 }
 
 }  // namespace zelvo::app

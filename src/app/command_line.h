@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/option_parser.h"
+#include "cli/option_parser.h"
 
 namespace zelvo::app {
 
@@ -19,7 +19,7 @@ struct CommandLine {
   std::string error;
 };
 
-// Parses the arguments after the program name (see parse_words) for the
+// Parses the arguments after the program name (see cli::parse_words) for the
 // options "-h/--help" and "-c/--config_file CONFIG_FILE".
 CommandLine parse_command_line(const std::vector<std::string>& args);
 

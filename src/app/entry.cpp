@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/program_start.h"
+#include "cli/program_start.h"
 #include "app/runs.h"
 #include "console/exit_status.h"
 #include "host/privileges.h"
@@ -27,7 +27,7 @@ int finished(console::Console& console, std::string_view program, int status) {
 }  // namespace
 
 int run_main(int argc, char** argv) {
-  ProgramConsole start;
+  cli::ProgramConsole start;
   console::Console& console = start.console;
 
   // The rights come first, so even the help needs them.
@@ -37,7 +37,7 @@ int run_main(int argc, char** argv) {
     return kExitFailure;
   }
 
-  const ProgramArguments arguments = program_arguments(argc, argv, "zelvo_configure");
+  const cli::ProgramArguments arguments = cli::program_arguments(argc, argv, "zelvo_configure");
   const std::string& program = arguments.program;
   const CommandLine command_line = parse_command_line(arguments.args);
   if (command_line.action == CommandLine::Action::kHelp) {
@@ -51,7 +51,7 @@ int run_main(int argc, char** argv) {
   }
 
   run::RunState state(console);
-  const int status = run_guarded(console, kExitFailure, [&] {
+  const int status = cli::run_guarded(console, kExitFailure, [&] {
     host::load_host_facts(state.console, state.processors);
     if (command_line.config_file && !command_line.config_file->empty()) {
       state.result = run_config_file(state, *command_line.config_file);

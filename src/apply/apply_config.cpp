@@ -23,7 +23,7 @@ bool write_norqconfig(const std::filesystem::path& folder, const config::ZelvoRe
   // The text goes to the file as it is formatted: a large template's output
   // is never held whole.
   const std::filesystem::path output_path = folder / kNorqConfigFile;
-  const host::Status written = host::replace_file_atomically_with(output_path, [&](const host::WriteBytes& write) {
+  const Status written = host::replace_file_atomically_with(output_path, [&](const host::WriteBytes& write) {
     prettify_xml_to(*tree, norqconfig_line_ending(windows), write);
   });
   if (!written) {

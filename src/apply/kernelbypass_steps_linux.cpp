@@ -15,7 +15,7 @@ constexpr const char* kApplyFailed = "Failed to apply the QXDPDK configuration -
 constexpr const char* kSyncFailed = "Failed to configure mellanox NIC sync - ";
 
 // Why a finished child failed, or an empty text when it succeeded.
-std::string failure_of(const host::Result<host::ProcessResult>& run, const std::string& program) {
+std::string failure_of(const Result<host::ProcessResult>& run, const std::string& program) {
   if (!run) return run.error().message;
   if (run.value().status != 0) return program + " exited with status " + std::to_string(run.value().status);
   return {};
@@ -25,7 +25,7 @@ std::string failure_of(const host::Result<host::ProcessResult>& run, const std::
 // (`applied` tells whether it ran); the reason of a failure, or an empty text.
 std::string save_and_apply(kernelbypass::Package& package, const kernelbypass::SaveConfigRequest& request,
                            console::Console& console, bool& applied) {
-  const host::Result<std::filesystem::path> settings_file = host::create_private_temp_file("qxconfig_");
+  const Result<std::filesystem::path> settings_file = host::create_private_temp_file("qxconfig_");
   if (!settings_file) return "cannot create a temporary file: " + settings_file.error().message;
   // The package has printed why its call failed; the settings tool must not
   // run on a file it may have left empty or half written.

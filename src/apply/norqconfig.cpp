@@ -11,7 +11,7 @@ namespace zelvo::apply {
 
 std::optional<config::ZelvoRecord> checked_zelvo_record(const config::ConfigDict& config_dict,
                                                         console::Console& console) {
-  host::Result<config::ZelvoRecord> record = config::checked_zelvo_record(config_dict);
+  Result<config::ZelvoRecord> record = config::checked_zelvo_record(config_dict);
   if (!record) {
     console::print_error(console, record.error().message);
     return std::nullopt;
@@ -25,9 +25,9 @@ std::optional<config::ZelvoRecord> checked_zelvo_record(const config::ConfigDict
   return record.value();
 }
 
-host::Result<Node> edit_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
+Result<Node> edit_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                    std::string_view mode, bool windows, console::Console& console) {
-  host::Result<Node> root = parse_xml(template_document);
+  Result<Node> root = parse_xml(template_document);
   if (root) apply_template_edits(*root, record, mode, windows, console);
   return root;
 }
@@ -36,12 +36,12 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
                                      bool dpdk, bool windows, console::Console& console) {
   const std::filesystem::path template_path = service_folder / template_name(dpdk);
   const std::string template_error = "Could not read template '" + host::utf8_from_path(template_path) + "': ";
-  const host::Result<host::FileView> document = host::FileView::open(template_path);
+  const Result<host::FileView> document = host::FileView::open(template_path);
   if (!document) {
     console::print_error(console, template_error + host::reason_of(document.error()));
     return std::nullopt;
   }
-  host::Result<Node> tree =
+  Result<Node> tree =
       edit_norqconfig(document.value().text(), record, dpdk ? "DPDK" : "Socket", windows, console);
   if (!tree) {
     console::print_error(console, template_error + tree.error().message);
@@ -50,9 +50,9 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
   return std::move(tree.value());
 }
 
-host::Result<std::string> render_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
+Result<std::string> render_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                             std::string_view mode, bool windows, console::Console& console) {
-  host::Result<Node> root = edit_norqconfig(template_document, record, mode, windows, console);
+  Result<Node> root = edit_norqconfig(template_document, record, mode, windows, console);
   if (!root) return root.error();
   // The output is about the template's size: reserving it up front (plus a
   // little for the edits) writes it into one buffer.

@@ -9,7 +9,7 @@
 #include "config/config_dict.h"
 #include "config/zelvo_record.h"
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::apply {
 
@@ -31,7 +31,7 @@ std::optional<config::ZelvoRecord> checked_zelvo_record(const config::ConfigDict
 // edited for `mode` ("DPDK" or "Socket") on the host (`windows`). The error
 // of a template that is not well-formed names the line and column. A core
 // key whose value is not a list adds no element.
-host::Result<Node> edit_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
+Result<Node> edit_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                    std::string_view mode, bool windows, console::Console& console);
 
 // What an application writes as norqconfig.xml: the mode's template in the
@@ -45,7 +45,7 @@ std::optional<Node> build_norqconfig(const std::filesystem::path& service_folder
 inline std::string_view norqconfig_line_ending(bool windows) { return windows ? "\r\n" : "\n"; }
 
 // The text of that file: the edited tree formatted with the host's line ending.
-host::Result<std::string> render_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
+Result<std::string> render_norqconfig(std::string_view template_document, const config::ZelvoRecord& record,
                                             std::string_view mode, bool windows, console::Console& console);
 
 }  // namespace zelvo::apply

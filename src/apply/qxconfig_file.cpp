@@ -19,20 +19,20 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
   if (!config::write_config_file(console, host::utf8_from_path(file), settings_dict)) {
     return "the settings could not be written to '" + host::utf8_from_path(file) + "'";
   }
-  const host::Result<std::string> written = host::read_file(file);
+  const Result<std::string> written = host::read_file(file);
   if (!written) return "cannot read '" + host::utf8_from_path(file) + "': " + host::reason_of(written.error());
   const std::string without_headers = drop_section_headers(written.value(), line_ending);
-  const host::Status rewritten = host::replace_file_atomically(file, without_headers);
+  const Status rewritten = host::replace_file_atomically(file, without_headers);
   if (!rewritten) return "cannot rewrite '" + host::utf8_from_path(file) + "': " + host::reason_of(rewritten.error());
   return {};
 }
 
-host::Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending) {
+Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending) {
   const config::Section* settings = config_dict.find(config::kQxdpdkSection);
-  if (settings == nullptr) return host::Error{"the configuration has no section 'qxdpdk_config'"};
+  if (settings == nullptr) return Error{"the configuration has no section 'qxdpdk_config'"};
   config::ConfigDict settings_dict;
   settings_dict.set(config::kQxdpdkSection, *settings);
-  host::Result<std::string> text = config::format_config_file(settings_dict, line_ending);
+  Result<std::string> text = config::format_config_file(settings_dict, line_ending);
   if (!text) return text.error();
   return drop_section_headers(text.value(), line_ending);
 }

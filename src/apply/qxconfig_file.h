@@ -6,7 +6,7 @@
 
 #include "config/config_dict.h"
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::apply {
 
@@ -23,6 +23,6 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
 // anything: the configuration writer's text of the qxdpdk_config section
 // without its section header lines. Fails, with the reason, when the record
 // has no such section or the writer refuses a value.
-host::Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending);
+Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending);
 
 }  // namespace zelvo::apply

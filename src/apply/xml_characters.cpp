@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::apply {
 namespace {
@@ -18,7 +18,7 @@ bool xml_holds(char32_t code) {
 std::optional<char32_t> first_character_xml_forbids(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
-    const char32_t code = config::decode_utf8(text, position);
+    const char32_t code = text::decode_utf8(text, position);
     if (!xml_holds(code)) return code;
   }
   return std::nullopt;

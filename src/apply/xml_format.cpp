@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::apply {
 namespace {
@@ -63,7 +63,7 @@ bool is_blank_line(std::string_view line) {
     if (static_cast<unsigned char>(c) < 0x80) {
       if ((class_of(c) & kAsciiSpace) == 0) return false;
       ++position;
-    } else if (!is_white_space(config::decode_utf8(line, position))) {
+    } else if (!is_white_space(text::decode_utf8(line, position))) {
       return false;
     }
   }
@@ -147,7 +147,7 @@ class LineWriter {
     std::size_t position = 0;
     while (position < text.size()) {
       const std::size_t start = position;
-      const char32_t code = config::decode_utf8(text, position);
+      const char32_t code = text::decode_utf8(text, position);
       if (code == '\n') {
         end_line();
       } else if (code < 0x80) {

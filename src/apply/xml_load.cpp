@@ -169,9 +169,9 @@ std::string position_of(XML_Parser parser) {
 // One reading of the document. An `encoding` overrides what the declaration
 // names; `expat_decoder` is set when the declaration names another spelling
 // of UTF-8 or UTF-16.
-host::Result<Node> read_document(std::string_view document, const XML_Char* encoding, const char*& expat_decoder) {
+Result<Node> read_document(std::string_view document, const XML_Char* encoding, const char*& expat_decoder) {
   const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(encoding));
-  if (!parser) return host::Error{"out of memory"};
+  if (!parser) return Error{"out of memory"};
   TreeBuilder builder;
   builder.parser = parser.get();
   builder.document = document;
@@ -194,19 +194,19 @@ host::Result<Node> read_document(std::string_view document, const XML_Char* enco
     if (XML_Parse(parser.get(), document.data() + offset, static_cast<int>(length), last ? kXmlTrue : kXmlFalse) !=
         XML_STATUS_OK) {
       expat_decoder = builder.expat_decoder;
-      return host::Error{reason_of_failure(builder) + position_of(parser.get())};
+      return Error{reason_of_failure(builder) + position_of(parser.get())};
     }
     offset += length;
   } while (offset < document.size());
-  if (!builder.root) return host::Error{"no element found" + position_of(parser.get())};
+  if (!builder.root) return Error{"no element found" + position_of(parser.get())};
   return std::move(*builder.root);
 }
 
 }  // namespace
 
-host::Result<Node> parse_xml(std::string_view document) {
+Result<Node> parse_xml(std::string_view document) {
   const char* expat_decoder = nullptr;
-  host::Result<Node> root = read_document(document, nullptr, expat_decoder);
+  Result<Node> root = read_document(document, nullptr, expat_decoder);
   if (expat_decoder == nullptr) return root;
   // expat stops at the declaration, before any content; a name given to a
   // new parser is taken over the declaration's, so expat's own decoder

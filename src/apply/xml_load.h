@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "apply/xml_tree.h"
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::apply {
 
@@ -26,7 +26,7 @@ namespace zelvo::apply {
 //
 // The error of a refused document reads like
 // "not well-formed (invalid token) at line 3, column 4" (both from 1).
-host::Result<Node> parse_xml(std::string_view document);
+Result<Node> parse_xml(std::string_view document);
 
 // The deepest element nesting that parse_xml accepts.
 inline constexpr std::size_t kMaxXmlDepth = 5000;

@@ -7,7 +7,7 @@
 
 #include "config/config_format.h"
 #include "config/ini_reader.h"
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 #include "host/files.h"
 #include "host/os.h"
 #include "host/utf8_path.h"
@@ -48,7 +48,7 @@ std::optional<ConfigDict> read_config_file(console::Console& console, const std:
   }
   auto bytes = host::read_file(path, kConfigFileByteLimit);
   if (!bytes) {
-    const host::Error& failure = bytes.error();
+    const Error& failure = bytes.error();
     const std::string reason = failure.code == EFBIG ? "larger than the limit of 64 MiB"
                                : failure.code != 0   ? host::describe_error(failure.code)
                                                      : failure.message;
@@ -56,7 +56,7 @@ std::optional<ConfigDict> read_config_file(console::Console& console, const std:
     return std::nullopt;
   }
   const std::string& text = bytes.value();
-  if (const auto bad = find_invalid_utf8(text)) {
+  if (const auto bad = text::find_invalid_utf8(text)) {
     console::print_error(console, "Reading config file '" + file_path + "': invalid UTF-8 byte " +
                                       hex_byte(static_cast<unsigned char>(text[*bad])) + " on line " +
                                       std::to_string(line_of(text, *bad)));
@@ -73,7 +73,7 @@ bool write_config_file(console::Console& console, const std::string& file_path, 
     console::print_error(console, "Writing config file '" + file_path + "': " + contents.error().message);
     return false;
   }
-  const host::Status written = host::replace_file_atomically(host::path_from_utf8(file_path), contents.value());
+  const Status written = host::replace_file_atomically(host::path_from_utf8(file_path), contents.value());
   if (!written) {
     const int code = written.error().code;
     if (code == EACCES || code == EPERM) {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "config/interpolation.h"
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::config {
 namespace {
@@ -25,7 +25,7 @@ std::optional<std::string> refusal(const Value& value, const std::string& text) 
     return "holds a '%' that is neither '%%' nor a '%(name)s' reference: " + quoted_form(text);
   }
   if (text.find('\r') != std::string::npos) return "holds a carriage return, which would read back as a line break";
-  if (find_invalid_utf8(text)) return "holds a character that UTF-8 cannot encode: " + quoted_form(text);
+  if (text::find_invalid_utf8(text)) return "holds a character that UTF-8 cannot encode: " + quoted_form(text);
   return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ void append_value(std::string& out, std::string_view text, std::string_view line
 
 }  // namespace
 
-host::Result<std::string> format_config_file(const ConfigDict& config, std::string_view line_ending) {
+Result<std::string> format_config_file(const ConfigDict& config, std::string_view line_ending) {
   std::string out;
   for (const std::string_view line : kHeader) {
     out += line;
@@ -54,7 +54,7 @@ host::Result<std::string> format_config_file(const ConfigDict& config, std::stri
     for (const auto& [key, value] : keys) {
       const std::string text = text_form(value);
       if (const auto why = refusal(value, text)) {
-        return host::Error{"the value of key '" + key + "' in section '" + section + "' " + *why};
+        return Error{"the value of key '" + key + "' in section '" + section + "' " + *why};
       }
       out += key + " = ";
       append_value(out, text, line_ending);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/config_dict.h"
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::config {
 
@@ -17,6 +17,6 @@ namespace zelvo::config {
 // a message naming its key and section: None, a text form with a "%" that
 // is neither "%%" nor a "%(name)s" reference, a carriage return (which reads
 // back as a line break), or a character that UTF-8 cannot encode.
-host::Result<std::string> format_config_file(const ConfigDict& config, std::string_view line_ending);
+Result<std::string> format_config_file(const ConfigDict& config, std::string_view line_ending);
 
 }  // namespace zelvo::config

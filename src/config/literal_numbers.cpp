@@ -1,6 +1,6 @@
 #include "config/literal_numbers.h"
 
-#include "config/digit_value.h"
+#include "text/digit_value.h"
 #include "config/radix_conversion.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ bool take_digits(std::string_view text, std::size_t& position, int base, bool le
     }
     // A whole run of digits at once: numbers rarely hold underscores.
     const std::size_t run = at;
-    while (at < text.size() && digit_value(text[at]) < base) ++at;
+    while (at < text.size() && text::digit_value(text[at]) < base) ++at;
     if (at == run) return run == position && any;  // false after a trailing underscore
     position = at;
     any = true;

@@ -1,7 +1,7 @@
 #include "config/literal_texts.h"
 
-#include "config/digit_value.h"
-#include "config/unicode_props.h"
+#include "text/digit_value.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::config {
 namespace {
@@ -11,7 +11,7 @@ std::optional<char32_t> hex_code(std::string_view body, std::size_t at, std::siz
   if (at + count > body.size()) return std::nullopt;
   char32_t code = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int digit = digit_value(body[at + i]);
+    const int digit = text::digit_value(body[at + i]);
     if (digit >= 16) return std::nullopt;
     code = code * 16 + static_cast<char32_t>(digit);
   }
@@ -39,7 +39,7 @@ void put(std::string& out, char32_t code, bool bytes) {
   if (bytes) {
     out += static_cast<char>(code & 0xFFU);
   } else {
-    append_utf8(out, code);
+    text::append_utf8(out, code);
   }
 }
 
@@ -71,9 +71,9 @@ bool decode_escape(std::string_view body, std::size_t& at, bool bytes, std::stri
     if (at + 1 >= body.size() || body[at + 1] != '{') return false;
     const std::size_t close = body.find('}', at + 2);
     if (close == std::string_view::npos || close == at + 2) return false;
-    const auto code = lookup_character_name(body.substr(at + 2, close - at - 2));
+    const auto code = text::lookup_character_name(body.substr(at + 2, close - at - 2));
     if (!code) return false;
-    append_utf8(out, *code);
+    text::append_utf8(out, *code);
     at = close + 1;
     return true;
   }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/decimal_limbs.h"
-#include "config/digit_value.h"
+#include "text/digit_value.h"
 
 namespace zelvo::config {
 namespace {
@@ -27,7 +27,7 @@ DecimalLimbs convert_chunk(std::string_view digits, int bits_per_digit, std::uin
     limb_operations += value.size() + 1;
     const std::string_view part = digits.substr(at, group);
     std::uint64_t carry = 0;
-    for (const char c : part) carry = (carry << bits_per_digit) | static_cast<std::uint64_t>(digit_value(c));
+    for (const char c : part) carry = (carry << bits_per_digit) | static_cast<std::uint64_t>(text::digit_value(c));
     const std::size_t shift = part.size() * static_cast<std::size_t>(bits_per_digit);
     for (std::uint32_t& limb : value) {
       const std::uint64_t next = (std::uint64_t{limb} << shift) + carry;

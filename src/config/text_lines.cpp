@@ -1,6 +1,6 @@
 #include "config/text_lines.h"
 
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::config {
 
@@ -29,11 +29,11 @@ std::size_t leading_space(std::string_view text, std::size_t* characters) {
   while (position < text.size()) {
     const auto byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {
-      if (!is_ascii_space(byte)) break;
+      if (!text::is_ascii_space(byte)) break;
       ++position;
     } else {
       std::size_t next = position;
-      if (!is_space(decode_utf8(text, next))) break;
+      if (!text::is_space(text::decode_utf8(text, next))) break;
       position = next;
     }
     ++count;
@@ -49,7 +49,7 @@ std::string_view trim_end_decoding(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
     std::size_t next = position;
-    if (!is_space(decode_utf8(text, next))) content_end = next;
+    if (!text::is_space(text::decode_utf8(text, next))) content_end = next;
     position = next;
   }
   return text.substr(0, content_end);
@@ -64,7 +64,7 @@ std::string_view trim_end(std::string_view text) {
   while (end > 0) {
     const auto byte = static_cast<unsigned char>(text[end - 1]);
     if (byte >= 0x80) return trim_end_decoding(text.substr(0, end));
-    if (!is_ascii_space(byte)) break;
+    if (!text::is_ascii_space(byte)) break;
     --end;
   }
   return text.substr(0, end);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::config {
 
@@ -289,7 +289,7 @@ std::string quoted_form(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t start = i;
-    const char32_t code = decode_utf8(text, i);
+    const char32_t code = text::decode_utf8(text, i);
     const char c = text[start];
     if (code == static_cast<char32_t>(quote) || code == U'\\') {
       out += '\\';
@@ -306,7 +306,7 @@ std::string quoted_form(std::string_view text) {
       } else {
         out += c;
       }
-    } else if (is_printable(code)) {
+    } else if (text::is_printable(code)) {
       out.append(text.substr(start, i - start));
     } else if (code <= 0xFF) {
       append_hex(out, 'x', code, 2);

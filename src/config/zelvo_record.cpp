@@ -31,12 +31,12 @@ std::optional<std::string> check_core_lists(const ZelvoRecord& record) {
   return std::nullopt;
 }
 
-host::Result<ZelvoRecord> checked_zelvo_record(const ConfigDict& config_dict) {
+Result<ZelvoRecord> checked_zelvo_record(const ConfigDict& config_dict) {
   const Section* zelvo_config = config_dict.find(kZelvoSection);
-  if (zelvo_config == nullptr) return host::Error{"Section 'zelvo_config' cannot be found in config"};
+  if (zelvo_config == nullptr) return Error{"Section 'zelvo_config' cannot be found in config"};
   const ZelvoRecord record(*zelvo_config);
-  if (record.value(Key::kDpdkMode) == nullptr) return host::Error{"ZELVO mode cannot be found in config"};
-  if (auto problem = check_core_lists(record)) return host::Error{std::move(*problem)};
+  if (record.value(Key::kDpdkMode) == nullptr) return Error{"ZELVO mode cannot be found in config"};
+  if (auto problem = check_core_lists(record)) return Error{std::move(*problem)};
   return record;
 }
 

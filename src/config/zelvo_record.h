@@ -8,7 +8,7 @@
 #include "config/config_dict.h"
 #include "config/value.h"
 #include "config/zelvo_keys.h"
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::config {
 
@@ -42,6 +42,6 @@ std::optional<std::string> check_core_lists(const ZelvoRecord& record);
 // The record an application can use: the section zelvo_config with a mode,
 // and core keys whose values are lists or tuples. Otherwise the message
 // that refuses it.
-host::Result<ZelvoRecord> checked_zelvo_record(const ConfigDict& config_dict);
+Result<ZelvoRecord> checked_zelvo_record(const ConfigDict& config_dict);
 
 }  // namespace zelvo::config

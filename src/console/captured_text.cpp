@@ -1,10 +1,10 @@
 #include "console/captured_text.h"
 
-#include "console/utf8_repair.h"
+#include "text/utf8_repair.h"
 
 namespace zelvo::console {
 
-std::string captured_text(std::string_view bytes) { return crlf_to_lf(replace_invalid_utf8(bytes)); }
+std::string captured_text(std::string_view bytes) { return crlf_to_lf(text::replace_invalid_utf8(bytes)); }
 
 std::string crlf_to_lf(std::string_view text) {
   std::string lines;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/byte_source.h"
-#include "console/utf16_conversion.h"
+#include "text/utf16_conversion.h"
 
 namespace zelvo::console {
 
@@ -33,7 +33,7 @@ class ConsoleLineSource final : public ByteSource {
   void take(std::u16string_view units);
 
   ReadUnits read_;
-  Utf16ToUtf8 converter_;
+  text::Utf16ToUtf8 converter_;
   std::string bytes_;  // converted, not yet given out
   std::size_t position_ = 0;
   bool end_due_ = false;         // a Ctrl-Z came after the bytes still held

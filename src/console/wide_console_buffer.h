@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <string_view>
 
-#include "console/utf16_conversion.h"
+#include "text/utf16_conversion.h"
 
 namespace zelvo::console {
 
@@ -35,7 +35,7 @@ class WideConsoleBuffer final : public std::streambuf {
   bool drain();
 
   WriteUnits write_;
-  Utf8ToUtf16 converter_;
+  text::Utf8ToUtf16 converter_;
   std::array<char, 4096> buffer_{};
 };
 

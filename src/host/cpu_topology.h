@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 #include "host/processor_record.h"
 
 namespace zelvo::host {

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/blanks.h"
+#include "text/blanks.h"
 #include "host/files.h"
 
 namespace zelvo::host {
@@ -21,7 +21,7 @@ namespace {
 
 // The integer a kernel file holds (a line such as "3\n"; package ids may be -1).
 Result<int> integer_in(std::string_view file, std::string_view contents) {
-  std::string_view text = console::trim_blanks(contents);
+  std::string_view text = text::trim_blanks(contents);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

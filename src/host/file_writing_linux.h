@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::host {
 

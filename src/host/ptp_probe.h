@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 #include "host/process.h"
 
 namespace zelvo::host {

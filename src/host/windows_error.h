@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::host {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/error.h"
+#include "base/result.h"
 #include "host/random_name.h"
 #include "host/wide_text.h"
 #include "host/windows_error.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/result.h"
 #include "host/processor_record.h"
 
 namespace zelvo::host {

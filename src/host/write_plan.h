@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/error.h"
+#include "base/result.h"
 
 namespace zelvo::host {
 

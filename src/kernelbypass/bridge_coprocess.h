@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
+#include "base/result.h"
 #include "kernelbypass/bridge_channel.h"
 
 namespace zelvo::kernelbypass {
@@ -22,7 +22,7 @@ class Coprocess final : public Channel {
   static constexpr std::chrono::milliseconds kGrace{2000};
 
   // Starts `program` (a path) with `argv`, argv[0] included.
-  static host::Result<std::unique_ptr<Coprocess>> start(const std::string& program,
+  static Result<std::unique_ptr<Coprocess>> start(const std::string& program,
                                                          const std::vector<std::string>& argv);
 
   Coprocess(const Coprocess&) = delete;

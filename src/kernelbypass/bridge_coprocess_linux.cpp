@@ -91,7 +91,7 @@ class InterruptsHeld {
 
 }  // namespace
 
-host::Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& program,
+Result<std::unique_ptr<Coprocess>> Coprocess::start(const std::string& program,
                                                          const std::vector<std::string>& argv) {
   int request[2] = {-1, -1};
   int reply[2] = {-1, -1};

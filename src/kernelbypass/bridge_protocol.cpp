@@ -22,10 +22,10 @@ json wire_items(const std::vector<config::Value>& items) {
   return out;
 }
 
-host::Result<std::string> text_field(const json& record, const char* name) {
+Result<std::string> text_field(const json& record, const char* name) {
   const auto found = record.find(name);
   if (found == record.end() || !found->is_string()) {
-    return host::Error{std::string("a NIC record has no text ") + name + ": " + line_of(record)};
+    return Error{std::string("a NIC record has no text ") + name + ": " + line_of(record)};
   }
   return found->get<std::string>();
 }
@@ -111,11 +111,11 @@ json wire_value(const config::Value& value) {
   return json{{"none", nullptr}};
 }
 
-host::Result<std::vector<NicRecord>> nic_records_from(const json& value) {
-  if (!value.is_array()) return host::Error{"the package did not return a list of NIC records"};
+Result<std::vector<NicRecord>> nic_records_from(const json& value) {
+  if (!value.is_array()) return Error{"the package did not return a list of NIC records"};
   std::vector<NicRecord> nics;
   for (const auto& record : value) {
-    if (!record.is_object()) return host::Error{"a NIC record is not a mapping: " + line_of(record)};
+    if (!record.is_object()) return Error{"a NIC record is not a mapping: " + line_of(record)};
     auto slot = text_field(record, "Slot");
     if (!slot) return slot.error();
     auto vendor = text_field(record, "Vendor_str");
@@ -125,13 +125,13 @@ host::Result<std::vector<NicRecord>> nic_records_from(const json& value) {
   return nics;
 }
 
-host::Result<std::size_t> count_from(const json& value) {
+Result<std::size_t> count_from(const json& value) {
   const bool negative = value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
   if (!value.is_number_integer() || negative) {
-    return host::Error{"the package did not return a count: " + line_of(value)};
+    return Error{"the package did not return a count: " + line_of(value)};
   }
   const auto count = value.get<std::uint64_t>();
-  if (count > std::numeric_limits<std::size_t>::max()) return host::Error{"count out of range: " + line_of(value)};
+  if (count > std::numeric_limits<std::size_t>::max()) return Error{"count out of range: " + line_of(value)};
   return static_cast<std::size_t>(count);
 }
 

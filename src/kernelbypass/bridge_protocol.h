@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/value.h"
-#include "host/error.h"
+#include "base/result.h"
 #include "kernelbypass/package.h"
 
 namespace zelvo::kernelbypass {
@@ -45,10 +45,10 @@ std::string save_config_request(const SaveConfigRequest& request, const std::str
 nlohmann::json wire_value(const config::Value& value);
 
 // The NIC records of a reply; each needs a text `Slot` and `Vendor_str`.
-host::Result<std::vector<NicRecord>> nic_records_from(const nlohmann::json& value);
+Result<std::vector<NicRecord>> nic_records_from(const nlohmann::json& value);
 
 // A count of a reply, such as the number of NUMA nodes.
-host::Result<std::size_t> count_from(const nlohmann::json& value);
+Result<std::size_t> count_from(const nlohmann::json& value);
 
 // The error text of a package call that failed for `reason`.
 std::string call_failed_message(std::string_view call, std::string_view reason);

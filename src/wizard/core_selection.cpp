@@ -5,14 +5,14 @@
 #include <iterator>
 #include <limits>
 
-#include "console/blanks.h"
+#include "text/blanks.h"
 #include "console/console.h"
 #include "console/exit_status.h"
 
 namespace zelvo::wizard {
 namespace {
 
-using console::trim_blanks;
+using text::trim_blanks;
 
 // A typed non-negative integer of any length, as its digits without leading zeros.
 struct Decimal {
@@ -114,21 +114,21 @@ void add_item(SelectionBuilder& out, std::string_view item, long long bound) {
     return;
   }
   if (item.front() == '<') {
-    const auto end = read_decimal(trim_blanks(item.substr(1)));
+    const auto end = read_decimal(text::trim_blanks(item.substr(1)));
     if (end) add_range(out, Decimal{"0"}, *end, bound);
     return;
   }
   const auto dash = item.find('-');
   if (dash == std::string_view::npos) return;
   const std::string_view after = item.substr(dash + 1);
-  const auto start = read_decimal(trim_blanks(item.substr(0, dash)));
-  const auto end = read_decimal(trim_blanks(after.substr(0, after.find('-'))));
+  const auto start = read_decimal(text::trim_blanks(item.substr(0, dash)));
+  const auto end = read_decimal(text::trim_blanks(after.substr(0, after.find('-'))));
   if (start && end) add_range(out, *start, *end, bound);
 }
 
 // One decimal integer with blanks around it and an optional sign.
 std::optional<CoreSelection> read_single_core(std::string_view answer) {
-  std::string_view text = trim_blanks(answer);
+  std::string_view text = text::trim_blanks(answer);
   std::string_view sign;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     if (text.front() == '-') sign = "-";
@@ -248,7 +248,7 @@ CoreSelection parse_int_range(std::string_view int_range, long long bound) {
   SelectionBuilder out;
   while (true) {
     const auto comma = int_range.find(',');
-    add_item(out, trim_blanks(int_range.substr(0, comma)), bound);
+    add_item(out, text::trim_blanks(int_range.substr(0, comma)), bound);
     if (comma == std::string_view::npos) break;
     int_range.remove_prefix(comma + 1);
   }

@@ -8,7 +8,7 @@
 
 #include "config/config_dict.h"
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 #include "host/interfaces.h"
 #include "host/os.h"
 #include "host/pci_lookup.h"
@@ -21,7 +21,7 @@ namespace zelvo::wizard {
 // them to play either OS.
 struct PtpHost {
   bool windows = host::is_windows();
-  std::function<host::Result<std::vector<std::string>>(int nb_v_nics)> get_nics_list =
+  std::function<Result<std::vector<std::string>>(int nb_v_nics)> get_nics_list =
       [](int nb_v_nics) { return host::get_nics_list(nb_v_nics); };
   std::function<bool(console::Console&, const std::string& interface_name)> is_hardware_ptp_available =
       host::is_hardware_ptp_available;

@@ -7,7 +7,7 @@
 
 #include "config/config_dict.h"
 #include "console/console.h"
-#include "host/error.h"
+#include "base/result.h"
 #include "run/run_state.h"
 
 namespace zelvo::wizard {
@@ -18,7 +18,7 @@ struct SettingsToolParts {
   std::function<std::filesystem::path(console::Console&)> get_norq_path;
   // Runs a command line through the system command shell, on the console,
   // and yields its exit status.
-  std::function<host::Result<int>(const std::string& command_line)> run_shell;
+  std::function<Result<int>(const std::string& command_line)> run_shell;
   // Quotes one argument for that command line.
   std::function<std::string(const std::string&)> quote_argument;
   std::function<std::optional<config::ConfigDict>(console::Console&, const std::string&)> read_config_file;

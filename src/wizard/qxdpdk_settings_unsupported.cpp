@@ -10,8 +10,8 @@ namespace zelvo::wizard {
 SettingsToolParts real_settings_tool_parts() {
   SettingsToolParts parts;
   parts.get_norq_path = [](console::Console& console) { return host::get_norq_path(console); };
-  parts.run_shell = [](const std::string&) -> host::Result<int> {
-    return host::Error{"the setup tool runs on Windows only"};
+  parts.run_shell = [](const std::string&) -> Result<int> {
+    return Error{"the setup tool runs on Windows only"};
   };
   parts.quote_argument = [](const std::string& argument) { return argument; };
   parts.read_config_file = [](console::Console& console, const std::string& path) {

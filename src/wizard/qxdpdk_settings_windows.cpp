@@ -9,7 +9,7 @@ namespace zelvo::wizard {
 SettingsToolParts real_settings_tool_parts() {
   SettingsToolParts parts;
   parts.get_norq_path = [](console::Console& console) { return host::get_norq_path(console); };
-  parts.run_shell = [](const std::string& command_line) -> host::Result<int> {
+  parts.run_shell = [](const std::string& command_line) -> Result<int> {
     // The tool talks to the operator on the console.
     const auto ran = host::run_shell_command(command_line, {host::Output::kInherit, host::Output::kInherit});
     if (!ran) return ran.error();

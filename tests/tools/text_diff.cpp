@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/unified_diff.h"
+#include "preview/unified_diff.h"
 #include "host/files.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     std::cerr << "text_diff: " << (before ? after.error().message : before.error().message) << '\n';
     return 2;
   }
-  const std::size_t limit = argc == 4 ? std::stoul(argv[3]) : zelvo::app::kDiffCostLimit;
-  const std::string diff = zelvo::app::unified_diff(before.value(), after.value(), argv[1], argv[2], limit);
+  const std::size_t limit = argc == 4 ? std::stoul(argv[3]) : zelvo::preview::kDiffCostLimit;
+  const std::string diff = zelvo::preview::unified_diff(before.value(), after.value(), argv[1], argv[2], limit);
   std::cout << diff;
   return diff.empty() ? 0 : 1;
 }

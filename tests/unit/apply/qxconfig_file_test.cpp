@@ -69,7 +69,7 @@ TEST_F(QxconfigFixture, AFailedWriteIsAFailureAndTheOldFileIsNotPassedOn) {
 
 TEST_F(QxconfigFixture, TheTextIsWhatTheWriteLeavesInTheFile) {
   dict.find(config::kQxdpdkSection)->set("note", Value::from_text("two\nlines"));
-  const host::Result<std::string> text = qxconfig_text(dict, "\r\n");
+  const zelvo::Result<std::string> text = qxconfig_text(dict, "\r\n");
   ASSERT_TRUE(text.ok()) << text.error().message;
   EXPECT_EQ(write(), "");
   EXPECT_EQ(text.value(), contents());
@@ -77,11 +77,11 @@ TEST_F(QxconfigFixture, TheTextIsWhatTheWriteLeavesInTheFile) {
 
 TEST_F(QxconfigFixture, TheTextFailsWhereTheWriteWould) {
   dict.find(config::kQxdpdkSection)->set("broken", Value::none());
-  const host::Result<std::string> refused = qxconfig_text(dict, "\n");
+  const zelvo::Result<std::string> refused = qxconfig_text(dict, "\n");
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().message.find("broken"), std::string::npos) << refused.error().message;
   dict.erase(config::kQxdpdkSection);
-  const host::Result<std::string> missing = qxconfig_text(dict, "\n");
+  const zelvo::Result<std::string> missing = qxconfig_text(dict, "\n");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, "the configuration has no section 'qxdpdk_config'");
 }

@@ -28,7 +28,7 @@ Rewrite rewrite(std::string_view document, const config::Section& zelvo_config, 
   console::Console console{no_input, out, false};
   const config::ZelvoRecord record(zelvo_config);
   const std::string_view mode = record.dpdk_mode() ? "DPDK" : "Socket";
-  const host::Result<std::string> text = render_norqconfig(document, record, mode, windows, console);
+  const zelvo::Result<std::string> text = render_norqconfig(document, record, mode, windows, console);
   EXPECT_TRUE(text.ok()) << (text.ok() ? "" : text.error().message);
   return {text.ok() ? text.value() : "", out.str()};
 }

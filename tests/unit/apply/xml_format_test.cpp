@@ -10,7 +10,7 @@ namespace zelvo::apply {
 namespace {
 
 std::string pretty(std::string_view document, std::string_view line_ending = "\n") {
-  const host::Result<Node> root = parse_xml(document);
+  const zelvo::Result<Node> root = parse_xml(document);
   EXPECT_TRUE(root.ok()) << (root.ok() ? "" : root.error().message);
   return root.ok() ? prettify_xml(root.value(), line_ending) : "";
 }
@@ -93,7 +93,7 @@ TEST(Format, InPiecesGivesTheSameText) {
   const std::vector<std::string> documents = {"<R/>", "<R>\n  <A>x\ny</A>\n</R>\n", "<R>\n \n</R>",
                                               "<R>" + std::string(70000, 'x') + "</R>", large_document()};
   for (const std::string& document : documents) {
-    const host::Result<Node> root = parse_xml(document);
+    const zelvo::Result<Node> root = parse_xml(document);
     ASSERT_TRUE(root.ok());
     for (const std::string_view line_ending : {"\n", "\r\n"}) {
       std::vector<std::string> pieces;

@@ -8,13 +8,13 @@ namespace zelvo::apply {
 namespace {
 
 Node parsed(std::string_view document) {
-  host::Result<Node> root = parse_xml(document);
+  zelvo::Result<Node> root = parse_xml(document);
   EXPECT_TRUE(root.ok()) << (root.ok() ? "" : root.error().message);
   return root.ok() ? std::move(root.value()) : Node{};
 }
 
 std::string refusal(std::string_view document) {
-  const host::Result<Node> root = parse_xml(document);
+  const zelvo::Result<Node> root = parse_xml(document);
   EXPECT_FALSE(root.ok());
   return root.ok() ? "" : root.error().message;
 }

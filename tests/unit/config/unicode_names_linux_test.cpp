@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/unicode_props.h"
+#include "text/unicode_props.h"
 
 namespace zelvo::config {
 namespace {
@@ -55,7 +55,7 @@ TEST(CharacterNameTable, FindsEveryNameAndAliasOfTheDataFiles) {
   for (const auto& [name, code] : names) {
     // Algorithmic names are matched by rule, not through the table.
     if (name.starts_with("CJK UNIFIED IDEOGRAPH-") || name.starts_with("HANGUL SYLLABLE ")) continue;
-    const auto found = lookup_character_name(name);
+    const auto found = text::lookup_character_name(name);
     if (found != code && ++wrong <= 10) ADD_FAILURE() << name;
   }
   EXPECT_EQ(wrong, 0U);
@@ -68,13 +68,13 @@ TEST(CharacterNameTable, NamesNextToRealOnesAreNotFound) {
     // One letter more, one letter less: keys that sort between table entries.
     for (const std::string& near : {name + "A", name.substr(0, name.size() - 1), name + " "}) {
       if (names.count(near) || near.empty()) continue;
-      if (lookup_character_name(near) && ++wrong <= 10) ADD_FAILURE() << '"' << near << '"';
+      if (text::lookup_character_name(near) && ++wrong <= 10) ADD_FAILURE() << '"' << near << '"';
     }
   }
   EXPECT_EQ(wrong, 0U);
-  EXPECT_EQ(lookup_character_name(""), std::nullopt);
-  EXPECT_EQ(lookup_character_name("!"), std::nullopt);       // before the first name
-  EXPECT_EQ(lookup_character_name("ZZZZZZZZ"), std::nullopt);  // after the last
+  EXPECT_EQ(text::lookup_character_name(""), std::nullopt);
+  EXPECT_EQ(text::lookup_character_name("!"), std::nullopt);       // before the first name
+  EXPECT_EQ(text::lookup_character_name("ZZZZZZZZ"), std::nullopt);  // after the last
 }
 
 }  // namespace

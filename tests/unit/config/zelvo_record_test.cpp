@@ -20,7 +20,7 @@ ConfigDict read(const std::string& text) {
 
 std::string refusal(const std::string& text) {
   const ConfigDict dict = read(text);
-  const host::Result<ZelvoRecord> record = checked_zelvo_record(dict);
+  const zelvo::Result<ZelvoRecord> record = checked_zelvo_record(dict);
   return record ? "" : record.error().message;
 }
 

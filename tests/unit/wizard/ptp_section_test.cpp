@@ -50,7 +50,7 @@ struct PtpRun {
     host.windows = windows;
     host.get_nics_list = [this](int nb_v_nics) {
       requested_virtual.push_back(nb_v_nics);
-      return host::Result<std::vector<std::string>>(host::with_virtual_interfaces(os_interfaces, nb_v_nics));
+      return zelvo::Result<std::vector<std::string>>(host::with_virtual_interfaces(os_interfaces, nb_v_nics));
     };
     host.is_hardware_ptp_available = [this](console::Console&, const std::string& name) {
       probed.push_back(name);
@@ -282,7 +282,7 @@ TEST(PtpSection, NothingToOfferEndsTheRunWithOneErrorLine) {
                                  "ERROR : No network interface found to receive PTP on\n");
 
   PtpRun failing("\n1\n");
-  failing.host.get_nics_list = [](int) { return host::Result<std::vector<std::string>>(host::Error{"Bad address", 14}); };
+  failing.host.get_nics_list = [](int) { return zelvo::Result<std::vector<std::string>>(zelvo::Error{"Bad address", 14}); };
   EXPECT_EQ(failing.run_to_fatal_end(), kExitFailure);
   EXPECT_EQ(failing.out.str(), std::string(kOpening) + kDomainPrompt + kSelectionTitle +
                                    "ERROR : Could not list the network interfaces - Bad address\n");

@@ -78,7 +78,7 @@ struct WizardRun {
     host.ptp.get_nics_list = [](int nb_v_nics) {
       std::vector<std::string> names{"lo", "eth0"};
       for (int i = 0; i < nb_v_nics; ++i) names.push_back("veth" + std::to_string(i));
-      return host::Result<std::vector<std::string>>(names);
+      return zelvo::Result<std::vector<std::string>>(names);
     };
     host.ptp.is_hardware_ptp_available = [](console::Console&, const std::string&) { return false; };
     return wizard_config(state, host);

@@ -1,8 +1,0 @@
-#include "app/arguments.h"
-
-namespace zelvo::app {
-
-// The arguments are already the bytes the caller gave.
-std::vector<std::string> command_arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-}  // namespace zelvo::app

@@ -1,3 +1,0 @@
-#include "app/preview_entry.h"
-
-int main(int argc, char** argv) { return zelvo::app::run_preview_main(argc, argv); }
