@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/config_format.h"
-#include "config/ini_reader.h"
+#include "config/ini/ini_reader.h"
 #include "text/unicode_props.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "config/literal_reader.h"
+#include "config/literal/literal_reader.h"
 #include "text/unicode_props.h"
 #include "config/value.h"
 

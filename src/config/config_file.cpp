@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "config/config_format.h"
-#include "config/ini_reader.h"
+#include "config/ini/ini_reader.h"
 #include "text/unicode_props.h"
 #include "host/files.h"
 #include "host/os.h"

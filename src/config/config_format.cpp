@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "config/interpolation.h"
+#include "config/ini/interpolation.h"
 #include "text/unicode_props.h"
 
 namespace zelvo::config {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_reader.h"
+#include "config/ini/ini_reader.h"
 
 namespace zelvo::config {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "config/ini_reader.h"
+#include "config/ini/ini_reader.h"
 
 namespace zelvo::preview {
 namespace {

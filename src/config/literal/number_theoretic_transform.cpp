@@ -1,8 +1,8 @@
-#include "config/number_theoretic_transform.h"
+#include "config/literal/number_theoretic_transform.h"
 
 #include <stdexcept>
 
-#include "config/prime_field.h"
+#include "config/literal/prime_field.h"
 
 namespace zelvo::config {
 namespace {

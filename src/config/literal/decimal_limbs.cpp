@@ -1,10 +1,10 @@
-#include "config/decimal_limbs.h"
+#include "config/literal/decimal_limbs.h"
 
 #include <algorithm>
 #include <bit>
 #include <span>
 
-#include "config/prime_field.h"
+#include "config/literal/prime_field.h"
 
 namespace zelvo::config {
 namespace {

@@ -1,4 +1,4 @@
-#include "config/decimal_limbs.h"
+#include "config/literal/decimal_limbs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "config/literal_reader.h"
+#include "config/literal/literal_reader.h"
 
 #include <utility>
 #include <vector>
 
-#include "config/distinct_keys.h"
-#include "config/literal_lexer.h"
-#include "config/literal_numbers.h"
+#include "config/literal/distinct_keys.h"
+#include "config/literal/literal_lexer.h"
+#include "config/literal/literal_numbers.h"
 
 namespace zelvo::config {
 namespace {

@@ -1,7 +1,7 @@
-#include "config/literal_numbers.h"
+#include "config/literal/literal_numbers.h"
 
 #include "text/digit_value.h"
-#include "config/radix_conversion.h"
+#include "config/literal/radix_conversion.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/ini_document.h"
+#include "config/ini/ini_document.h"
 
 namespace zelvo::config {
 

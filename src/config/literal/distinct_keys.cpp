@@ -1,4 +1,4 @@
-#include "config/distinct_keys.h"
+#include "config/literal/distinct_keys.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "config/radix_conversion.h"
+#include "config/literal/radix_conversion.h"
 
 #include <gtest/gtest.h>
 

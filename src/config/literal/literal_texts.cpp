@@ -1,4 +1,4 @@
-#include "config/literal_texts.h"
+#include "config/literal/literal_texts.h"
 
 #include "text/digit_value.h"
 #include "text/unicode_props.h"

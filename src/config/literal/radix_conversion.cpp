@@ -1,10 +1,10 @@
-#include "config/radix_conversion.h"
+#include "config/literal/radix_conversion.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "config/decimal_limbs.h"
+#include "config/literal/decimal_limbs.h"
 #include "text/digit_value.h"
 
 namespace zelvo::config {

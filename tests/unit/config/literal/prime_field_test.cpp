@@ -1,4 +1,4 @@
-#include "config/prime_field.h"
+#include "config/literal/prime_field.h"
 
 #include <gtest/gtest.h>
 

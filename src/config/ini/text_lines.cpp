@@ -1,4 +1,4 @@
-#include "config/text_lines.h"
+#include "config/ini/text_lines.h"
 
 #include "text/unicode_props.h"
 

@@ -1,4 +1,4 @@
-#include "config/interpolation.h"
+#include "config/ini/interpolation.h"
 
 #include "config/value.h"
 

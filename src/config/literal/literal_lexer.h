@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/literal_texts.h"
+#include "config/literal/literal_texts.h"
 
 namespace zelvo::config {
 

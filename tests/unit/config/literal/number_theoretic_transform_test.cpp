@@ -1,4 +1,4 @@
-#include "config/number_theoretic_transform.h"
+#include "config/literal/number_theoretic_transform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "config/prime_field.h"
+#include "config/literal/prime_field.h"
 
 namespace zelvo::config {
 namespace {

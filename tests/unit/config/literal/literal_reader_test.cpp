@@ -1,4 +1,4 @@
-#include "config/literal_reader.h"
+#include "config/literal/literal_reader.h"
 
 #include <gtest/gtest.h>
 

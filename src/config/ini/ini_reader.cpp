@@ -1,11 +1,11 @@
-#include "config/ini_reader.h"
+#include "config/ini/ini_reader.h"
 
 #include <utility>
 #include <vector>
 
-#include "config/interpolation.h"
-#include "config/ini_parser.h"
-#include "config/literal_reader.h"
+#include "config/ini/interpolation.h"
+#include "config/ini/ini_parser.h"
+#include "config/literal/literal_reader.h"
 
 namespace zelvo::config {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "text/unicode_props.h"
 
-namespace zelvo::config {
+namespace zelvo::text {
 namespace {
 
 // Fields of the data file's lines, split at ';', comments cut.
@@ -55,7 +55,7 @@ TEST(CharacterNameTable, FindsEveryNameAndAliasOfTheDataFiles) {
   for (const auto& [name, code] : names) {
     // Algorithmic names are matched by rule, not through the table.
     if (name.starts_with("CJK UNIFIED IDEOGRAPH-") || name.starts_with("HANGUL SYLLABLE ")) continue;
-    const auto found = text::lookup_character_name(name);
+    const auto found = lookup_character_name(name);
     if (found != code && ++wrong <= 10) ADD_FAILURE() << name;
   }
   EXPECT_EQ(wrong, 0U);
@@ -68,14 +68,14 @@ TEST(CharacterNameTable, NamesNextToRealOnesAreNotFound) {
     // One letter more, one letter less: keys that sort between table entries.
     for (const std::string& near : {name + "A", name.substr(0, name.size() - 1), name + " "}) {
       if (names.count(near) || near.empty()) continue;
-      if (text::lookup_character_name(near) && ++wrong <= 10) ADD_FAILURE() << '"' << near << '"';
+      if (lookup_character_name(near) && ++wrong <= 10) ADD_FAILURE() << '"' << near << '"';
     }
   }
   EXPECT_EQ(wrong, 0U);
-  EXPECT_EQ(text::lookup_character_name(""), std::nullopt);
-  EXPECT_EQ(text::lookup_character_name("!"), std::nullopt);       // before the first name
-  EXPECT_EQ(text::lookup_character_name("ZZZZZZZZ"), std::nullopt);  // after the last
+  EXPECT_EQ(lookup_character_name(""), std::nullopt);
+  EXPECT_EQ(lookup_character_name("!"), std::nullopt);       // before the first name
+  EXPECT_EQ(lookup_character_name("ZZZZZZZZ"), std::nullopt);  // after the last
 }
 
 }  // namespace
-}  // namespace zelvo::config
+}  // namespace zelvo::text

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/number_theoretic_transform.h"
+#include "config/literal/number_theoretic_transform.h"
 
 namespace zelvo::config {
 

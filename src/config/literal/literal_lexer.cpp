@@ -1,7 +1,7 @@
-#include "config/literal_lexer.h"
+#include "config/literal/literal_lexer.h"
 
-#include "config/literal_numbers.h"
-#include "config/literal_texts.h"
+#include "config/literal/literal_numbers.h"
+#include "config/literal/literal_texts.h"
 
 namespace zelvo::config {
 namespace {

@@ -1,10 +1,10 @@
-#include "config/ini_parser.h"
+#include "config/ini/ini_parser.h"
 
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
 
-#include "config/text_lines.h"
+#include "config/ini/text_lines.h"
 #include "config/value.h"
 
 namespace zelvo::config {
