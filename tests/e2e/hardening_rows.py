@@ -7,7 +7,9 @@ a JSON file beside the build (keyed by group and case, so a later run of one
 test replaces its row); `python3 tests/e2e/hardening_rows.py` renders them.
 """
 
+import fcntl
 import json
+import os
 import re
 import sys
 
@@ -31,12 +33,18 @@ def first_line(output):
 
 
 def record(group, case, printed, status, intact, note=""):
+    """Adds or replaces one row. Tests run in parallel processes, so the file
+    is read and replaced under a lock, and replaced whole by a rename."""
     assert group in GROUPS
-    rows = json.loads(ROWS.read_text()) if ROWS.exists() else {}
-    rows[f"{group}\t{case}"] = {"group": group, "case": case, "printed": printed, "status": status,
-                                "intact": intact, "note": note}
     ROWS.parent.mkdir(parents=True, exist_ok=True)
-    ROWS.write_text(json.dumps(rows, indent=1, sort_keys=True))
+    with open(ROWS.with_suffix(".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        rows = json.loads(ROWS.read_text()) if ROWS.exists() else {}
+        rows[f"{group}\t{case}"] = {"group": group, "case": case, "printed": printed, "status": status,
+                                    "intact": intact, "note": note}
+        fresh = ROWS.with_suffix(f".{os.getpid()}")
+        fresh.write_text(json.dumps(rows, indent=1, sort_keys=True))
+        os.replace(fresh, ROWS)
 
 
 def natural(text):
