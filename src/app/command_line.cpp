@@ -17,8 +17,7 @@ constexpr std::array<cli::OptionDecl, 2> kOptions{{
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   cli::ParsedWords words = cli::parse_words({kOptions, {}}, args);
   CommandLine result;
-  if (words.action == cli::ParsedWords::Action::kHelp) result.action = CommandLine::Action::kHelp;
-  if (words.action == cli::ParsedWords::Action::kError) result.action = CommandLine::Action::kError;
+  result.action = words.action;
   result.config_file = std::move(words.values[1]);
   result.error = std::move(words.error);
   return result;

@@ -11,7 +11,7 @@ namespace zelvo::app {
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { kRun, kHelp, kError };
+  using Action = cli::ParsedWords::Action;
   Action action = Action::kRun;
   // kRun: the configuration file to apply; none (or empty) means the interactive run.
   std::optional<std::string> config_file;

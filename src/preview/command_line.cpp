@@ -15,11 +15,10 @@ constexpr std::array<cli::OptionDecl, 3> kOptions{{
 
 }  // namespace
 
-PreviewCommandLine parse_preview_command_line(const std::vector<std::string>& args) {
+CommandLine parse_command_line(const std::vector<std::string>& args) {
   cli::ParsedWords words = cli::parse_words({kOptions, "CONFIG_FILE"}, args);
-  PreviewCommandLine result;
-  if (words.action == cli::ParsedWords::Action::kHelp) result.action = PreviewCommandLine::Action::kHelp;
-  if (words.action == cli::ParsedWords::Action::kError) result.action = PreviewCommandLine::Action::kError;
+  CommandLine result;
+  result.action = words.action;
   result.config_file = std::move(words.positional);
   result.output = std::move(words.values[1]);
   result.strict = words.values[2].has_value();
@@ -27,12 +26,12 @@ PreviewCommandLine parse_preview_command_line(const std::vector<std::string>& ar
   return result;
 }
 
-std::string preview_usage_text(std::string_view program) {
+std::string usage_text(std::string_view program) {
   return "usage: " + std::string(program) + " [-h] [--output PATH] [--strict] CONFIG_FILE\n";
 }
 
-std::string preview_help_text(std::string_view program) {
-  return preview_usage_text(program) +
+std::string help_text(std::string_view program) {
+  return usage_text(program) +
          "\n"
          "Show what applying a ZELVO configuration file would change\n"
          "\n"
@@ -45,8 +44,8 @@ std::string preview_help_text(std::string_view program) {
          "  --strict       count a host warning as trouble (exit status 2)\n";
 }
 
-std::string preview_error_text(std::string_view program, std::string_view error) {
-  return cli::error_text_after(preview_usage_text(program), program, error);
+std::string error_text(std::string_view program, std::string_view error) {
+  return cli::error_text_after(usage_text(program), program, error);
 }
 
 }  // namespace zelvo::preview

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/option_parser.h"
+
 namespace zelvo::preview {
 
 // What zelvo_preview's command line asks for.
-struct PreviewCommandLine {
-  enum class Action { kRun, kHelp, kError };
+struct CommandLine {
+  using Action = cli::ParsedWords::Action;
   Action action = Action::kRun;
   std::string config_file;            // kRun: the file to preview
   std::optional<std::string> output;  // --output PATH
@@ -19,15 +21,15 @@ struct PreviewCommandLine {
 
 // Parses the arguments after the program name (see parse_words) for the
 // options "-h/--help", "--output PATH", "--strict" and one CONFIG_FILE.
-PreviewCommandLine parse_preview_command_line(const std::vector<std::string>& args);
+CommandLine parse_command_line(const std::vector<std::string>& args);
 
 // "usage: {program} [-h] [--output PATH] [--strict] CONFIG_FILE" and a line break.
-std::string preview_usage_text(std::string_view program);
+std::string usage_text(std::string_view program);
 
 // The full help text, ending with a line break.
-std::string preview_help_text(std::string_view program);
+std::string help_text(std::string_view program);
 
 // The usage line and "{program}: error: {error}", as written to the error stream.
-std::string preview_error_text(std::string_view program, std::string_view error);
+std::string error_text(std::string_view program, std::string_view error);
 
 }  // namespace zelvo::preview

@@ -15,14 +15,14 @@ int run_preview_main(int argc, char** argv) {
   console::Console& console = start.console;
 
   const cli::ProgramArguments arguments = cli::program_arguments(argc, argv, "zelvo_preview");
-  const PreviewCommandLine command_line = parse_preview_command_line(arguments.args);
-  if (command_line.action == PreviewCommandLine::Action::kHelp) {
-    console.write(preview_help_text(arguments.program));
+  const CommandLine command_line = parse_command_line(arguments.args);
+  if (command_line.action == CommandLine::Action::kHelp) {
+    console.write(help_text(arguments.program));
     console.flush();
     return kPreviewNoChange;
   }
-  if (command_line.action == PreviewCommandLine::Action::kError) {
-    std::cerr << preview_error_text(arguments.program, command_line.error) << std::flush;
+  if (command_line.action == CommandLine::Action::kError) {
+    std::cerr << error_text(arguments.program, command_line.error) << std::flush;
     return kPreviewTrouble;
   }
 

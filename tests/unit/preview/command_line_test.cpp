@@ -9,7 +9,7 @@
 namespace zelvo::preview {
 namespace {
 
-using Action = PreviewCommandLine::Action;
+using Action = CommandLine::Action;
 
 // Expected values as Python's argparse gives them for the same parser, except
 // that a word giving a value to an option that takes none is an unrecognized
@@ -33,7 +33,7 @@ class PreviewCommandLineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PreviewCommandLineTest, ParsesLikeArgparse) {
   const Case& c = GetParam();
-  const PreviewCommandLine parsed = parse_preview_command_line(c.args);
+  const CommandLine parsed = parse_command_line(c.args);
   EXPECT_EQ(parsed.action, c.action);
   EXPECT_EQ(parsed.error, c.error);
   if (c.action == Action::kRun) {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--output", "o", "-h"}, Action::kHelp, "", std::nullopt, false, ""}));
 
 TEST(PreviewCommandLineText, ErrorIsUsageThenNamedError) {
-  EXPECT_EQ(preview_error_text("zelvo_preview.exe", "unrecognized arguments: g"),
+  EXPECT_EQ(error_text("zelvo_preview.exe", "unrecognized arguments: g"),
             "usage: zelvo_preview.exe [-h] [--output PATH] [--strict] CONFIG_FILE\n"
             "zelvo_preview.exe: error: unrecognized arguments: g\n");
 }
