@@ -5,7 +5,7 @@
 
 #include "preview/host_facts.h"
 #include "preview/handover.h"
-#include "preview/output_path.h"
+#include "preview/refused_output.h"
 #include "preview/unified_diff.h"
 #include "apply/norqconfig.h"
 #include "apply/template_edits.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "preview/output_path.h"
+#include "preview/refused_output.h"
 #include "host/temp_folder_test.h"
 
 namespace zelvo::preview {

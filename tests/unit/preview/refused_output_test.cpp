@@ -1,4 +1,4 @@
-#include "preview/output_path.h"
+#include "preview/refused_output.h"
 
 #include <gtest/gtest.h>
 
