@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "apply/kernelbypass_steps.h"
 #include "apply/norqconfig.h"
 #include "apply/xml_format.h"
 #include "host/files.h"
 #include "host/os.h"
 #include "host/service_dir.h"
 #include "host/utf8_path.h"
-#include "run/qxdpdk_check.h"
+#include "kernelbypass/check.h"
+#include "kernelbypass/handover.h"
 
 namespace zelvo::apply {
 namespace {
@@ -40,13 +40,13 @@ bool apply_config_with(run::RunState& state, const config::ConfigDict& config_di
   const std::optional<config::ZelvoRecord> record = checked_zelvo_record(config_dict, console);
   if (!record) return false;
   const bool dpdk = record->dpdk_mode();
-  if (dpdk && !run::check_qxdpdk(state)) return false;
+  if (dpdk && !kernelbypass::check_qxdpdk(console, state.package)) return false;
 
   const std::filesystem::path folder = on_host.service_folder();
   if (!write_norqconfig(folder, *record, dpdk, on_host.windows, console)) return false;
 
   bool result = true;
-  if (dpdk) result = hand_over_kernelbypass_settings(state, *record, config_dict, folder);
+  if (dpdk) result = kernelbypass::hand_over_settings(console, state.package.get(), *record, config_dict, folder);
   if (result) {
     console.line("ZELVO configured successfully");
   } else {

@@ -150,15 +150,6 @@ std::optional<std::string> check_xml_values(const config::ZelvoRecord& record) {
   return std::nullopt;
 }
 
-std::vector<config::Value> isolated_cores(const config::ZelvoRecord& record) {
-  std::vector<config::Value> cores;
-  for (const config::ZelvoKey& row : config::kZelvoKeys) {
-    if (!row.isolated) continue;
-    if (const std::vector<config::Value>* items = record.cores(row.key)) cores.insert(cores.end(), items->begin(), items->end());
-  }
-  return cores;
-}
-
 std::string_view logging_text(bool windows) { return windows ? "StdOutputLog,DebugApiLog" : "StdOutputLog,SysLog"; }
 
 void apply_template_edits(Node& root, const config::ZelvoRecord& record, std::string_view mode, bool windows,

@@ -33,11 +33,6 @@ void add_values(Node& root, std::string_view path, const std::vector<config::Val
 // and the character; no value when every such value can be written.
 std::optional<std::string> check_xml_values(const config::ZelvoRecord& record);
 
-// The cores taken from the service's scheduling: the conductor cores, the
-// virtual-interface polling core and the main core, in that order, for
-// those keys that have a value; repeats stay.
-std::vector<config::Value> isolated_cores(const config::ZelvoRecord& record);
-
 // The logger setting of the service: its debug API log on Windows, the
 // system log elsewhere.
 std::string_view logging_text(bool windows);

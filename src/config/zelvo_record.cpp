@@ -21,6 +21,15 @@ const std::vector<Value>* ZelvoRecord::cores(Key key) const {
   return found != nullptr && found->is_sequence() ? &found->items : nullptr;
 }
 
+std::vector<Value> ZelvoRecord::isolated_cores() const {
+  std::vector<Value> isolated;
+  for (const ZelvoKey& row : kZelvoKeys) {
+    if (!row.isolated) continue;
+    if (const std::vector<Value>* items = cores(row.key)) isolated.insert(isolated.end(), items->begin(), items->end());
+  }
+  return isolated;
+}
+
 std::optional<std::string> check_core_lists(const ZelvoRecord& record) {
   for (const ZelvoKey& row : kZelvoKeys) {
     const Value* value = record.value(row.key);

@@ -30,6 +30,10 @@ class ZelvoRecord {
   const Value* nics() const { return value(Key::kNics); }
   // The items of a core key whose value is a list or tuple, else null.
   const std::vector<Value>* cores(Key key) const;
+  // The cores taken from the service's scheduling: the conductor cores, the
+  // virtual-interface polling core and the main core, in that order, for
+  // those keys that have a value; repeats stay.
+  std::vector<Value> isolated_cores() const;
 
  private:
   std::array<const Value*, kZelvoKeyCount> values_{};

@@ -1,20 +1,21 @@
 #include "preview/handover.h"
-#include "apply/qxconfig_file.h"
+
 #include "host/os.h"
 #include "host/utf8_path.h"
+#include "kernelbypass/qxconfig_file.h"
 
 namespace zelvo::preview {
 
 HandoverPreview preview_handover(console::Console&, const config::ZelvoRecord&, const config::ConfigDict& config_dict,
                                  const std::filesystem::path& service_folder) {
   HandoverPreview preview;
-  const Result<std::string> text = apply::qxconfig_text(config_dict, host::end_line());
+  const Result<std::string> text = kernelbypass::qxconfig_text(config_dict, host::end_line());
   if (!text) {
-    preview.warnings.push_back(std::string(apply::kQxconfigFile) + " cannot be written: " + text.error().message);
+    preview.warnings.push_back(std::string(kernelbypass::kQxconfigFile) + " cannot be written: " + text.error().message);
     return preview;
   }
-  preview.lines = windows_handover_lines(host::utf8_from_path(service_folder / apply::kQxconfigFile), text.value(),
-                                         host::end_line());
+  preview.lines = windows_handover_lines(host::utf8_from_path(kernelbypass::qxconfig_path(service_folder)),
+                                         text.value(), host::end_line());
   return preview;
 }
 

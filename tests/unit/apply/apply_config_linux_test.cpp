@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "apply_fixture.h"
-#include "fake_package.h"
+#include "kernelbypass/fake_package.h"
 #include "stub_programs.h"
 
 namespace zelvo::apply {
 namespace {
 
 using config::Value;
+using kernelbypass::testing_support::FakePackage;
+using kernelbypass::testing_support::nic;
 using testing_support::ApplyFixture;
 using testing_support::CapturedStdout;
-using testing_support::FakePackage;
-using testing_support::nic;
 using testing_support::StubPrograms;
 
 // The Linux hand-over: the loaded package and the settings tool on PATH.

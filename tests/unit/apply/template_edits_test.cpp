@@ -323,13 +323,5 @@ TEST(Edits, ValuesXmlCannotHoldAreRefusedByKeyAndCharacter) {
   for (const Case& c : cases) EXPECT_EQ(check_xml_values(config::ZelvoRecord(record(c.entries))), c.refusal) << c.entries.back().first;
 }
 
-TEST(Edits, IsolatedCoresConcatenateConductorPollingAndMainWithRepeats) {
-  EXPECT_EQ(isolated_cores(config::ZelvoRecord(record({{"main_core", Value::int_list({3})},
-                                   {"forbidden_cores", Value::int_list({9})},
-                                   {"conductor_cores", Value::int_list({2, 3})},
-                                   {"virtual_interface_polling_core", Value::none()}}))),
-            (std::vector<Value>{Value::from_int(2), Value::from_int(3), Value::from_int(3)}));
-}
-
 }  // namespace
 }  // namespace zelvo::apply

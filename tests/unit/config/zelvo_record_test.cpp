@@ -68,6 +68,14 @@ TEST(ZelvoRecord, KeepsValuesAsTheFileGaveThem) {
   EXPECT_EQ(text_form(*record.value(Key::kMaxRxQueues)), "[8]");
 }
 
+TEST(ZelvoRecord, IsolatedCoresConcatenateConductorPollingAndMainWithRepeats) {
+  const ConfigDict dict = read(
+      "[zelvo_config]\ndpdk_mode = True\nmain_core = [3]\nforbidden_cores = [9]\nconductor_cores = [2, 3]\n"
+      "virtual_interface_polling_core = None\n");
+  EXPECT_EQ(ZelvoRecord(*dict.find(kZelvoSection)).isolated_cores(),
+            (std::vector<Value>{Value::from_int(2), Value::from_int(3), Value::from_int(3)}));
+}
+
 TEST(ZelvoKeys, EachRowHasItsKindsPathAndPlace) {
   // The properties that the edits and the wizard rely on, checked row by row.
   for (const ZelvoKey& row : kZelvoKeys) {

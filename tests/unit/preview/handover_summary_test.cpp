@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apply/kernelbypass_plan.h"
+#include "kernelbypass/handover_plan.h"
 
 namespace zelvo::preview {
 namespace {
@@ -16,14 +16,14 @@ TEST(LinuxHandoverLines, NicsByKindCoresAndNumaNodes) {
   const std::vector<kernelbypass::NicRecord> selected{nic("0000:3b:00.0", "Intel Corporation"),
                                                       nic("0000:5e:00.0", "Mellanox Technologies"),
                                                       nic("0000:af:00.0", "MELLANOX"), nic("0000:3b:00.1", "Intel")};
-  EXPECT_THAT(linux_handover_lines(apply::build_save_config_request(selected, 2, config::Value::int_list({6, 2, 5, 1}).items)),
+  EXPECT_THAT(linux_handover_lines(kernelbypass::build_save_config_request(selected, 2, config::Value::int_list({6, 2, 5, 1}).items)),
               ElementsAre("QXDPDK would receive:", "  Mellanox NICs: 0000:5e:00.0, 0000:af:00.0",
                           "  Other NICs: 0000:3b:00.0, 0000:3b:00.1", "  Isolated cores: [6, 2, 5, 1]",
                           "  NUMA nodes: 2"));
 }
 
 TEST(LinuxHandoverLines, NothingSelected) {
-  EXPECT_THAT(linux_handover_lines(apply::build_save_config_request({}, 1, {})),
+  EXPECT_THAT(linux_handover_lines(kernelbypass::build_save_config_request({}, 1, {})),
               ElementsAre("QXDPDK would receive:", "  Mellanox NICs: none", "  Other NICs: none",
                           "  Isolated cores: []", "  NUMA nodes: 1"));
 }

@@ -1,10 +1,10 @@
-#include "host/qxcheck_tool.h"
+#include "kernelbypass/check_tool.h"
 
 #include "console/captured_text.h"
 #include "host/process.h"
 #include "host/utf8_path.h"
 
-namespace zelvo::host {
+namespace zelvo::kernelbypass {
 namespace {
 
 constexpr const char* kCheckTool = "qxcheck_config.exe";
@@ -36,10 +36,10 @@ bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& se
   const std::filesystem::path previous = std::filesystem::current_path(error);
   if (error) return not_installed(console, "cannot read the working directory: " + error.message());
   std::filesystem::current_path(service_dir, error);
-  if (error) return not_installed(console, utf8_from_path(service_dir) + ": " + error.message());
+  if (error) return not_installed(console, host::utf8_from_path(service_dir) + ": " + error.message());
   const WorkingDirectory restore(previous);
 
-  auto run = run_program({utf8_from_path(service_dir / kCheckTool)}, {Output::kCapture, Output::kInherit});
+  auto run = host::run_program({host::utf8_from_path(service_dir / kCheckTool)}, {host::Output::kCapture, host::Output::kInherit});
   if (!run) return not_installed(console, run.error().message);
   if (run->status != 0) {
     console.line(console::captured_text(run->out));
@@ -49,4 +49,4 @@ bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& se
   return true;
 }
 
-}  // namespace zelvo::host
+}  // namespace zelvo::kernelbypass

@@ -1,4 +1,4 @@
-#include "wizard/qxdpdk_settings.h"
+#include "kernelbypass/settings_tool.h"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include "host/files.h"
 #include "host/utf8_path.h"
 
-namespace zelvo::wizard {
+namespace zelvo::kernelbypass {
 namespace {
 
 constexpr const char* kSetupTool = "qxconfig_setup.exe";
@@ -33,7 +33,7 @@ std::string run_setup_tool(const SettingsToolParts& parts, const std::filesystem
 
 }  // namespace
 
-config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToolParts& parts) {
+config::Section generate_qxdpdk_settings(console::Console& console, const SettingsToolParts& parts) {
   std::string reason;
   config::Section settings;
   {
@@ -42,10 +42,10 @@ config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToo
       reason = "cannot create a temporary folder: " + temp.error().message;
     } else {
       const std::filesystem::path settings_file = temp->path() / kSettingsFileName;
-      const std::filesystem::path norq = parts.get_norq_path(state.console);
+      const std::filesystem::path norq = parts.get_norq_path(console);
       reason = run_setup_tool(parts, norq, settings_file);
       if (reason.empty()) {
-        auto read = parts.read_config_file(state.console, host::utf8_from_path(settings_file));
+        auto read = parts.read_config_file(console, host::utf8_from_path(settings_file));
         if (!read) {
           reason = "Could not read " + host::utf8_from_path(settings_file);
         } else if (config::Section* found = read->find(config::kDefaultSection)) {
@@ -64,10 +64,10 @@ config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToo
     }
   }  // the temporary folder is gone from here on, whatever happened
   if (!reason.empty()) {
-    console::print_error(state.console, "Could not generate DPDK config - " + reason);
+    console::print_error(console, "Could not generate DPDK config - " + reason);
     throw FatalExit{kExitFailure};
   }
   return settings;
 }
 
-}  // namespace zelvo::wizard
+}  // namespace zelvo::kernelbypass

@@ -1,4 +1,4 @@
-#include "apply/kernelbypass_steps.h"
+#include "kernelbypass/handover.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,16 +6,16 @@
 #include <sstream>
 
 #include "fake_package.h"
-#include "stub_programs.h"
+#include "apply/stub_programs.h"
 
-namespace zelvo::apply {
+namespace zelvo::kernelbypass {
 namespace {
 
 using config::Value;
-using testing_support::CapturedStdout;
+using apply::testing_support::CapturedStdout;
+using apply::testing_support::StubPrograms;
 using testing_support::FakePackage;
 using testing_support::nic;
-using testing_support::StubPrograms;
 
 const std::string kReboot = "\x1b[33mYou need to reboot the system to apply the new configuration\x1b[0m\n";
 const std::filesystem::path kServiceFolder = "/srv/norq";
@@ -24,11 +24,11 @@ struct StepsFixture : ::testing::Test {
   StepsFixture() {
     auto fake = std::make_unique<FakePackage>();
     package = fake.get();
-    package->nic_list = std::vector<kernelbypass::NicRecord>{
+    package->nic_list = std::vector<NicRecord>{
         nic("0000:01:00.0", "Intel Corporation"), nic("0000:3b:00.0", "Mellanox Technologies"),
         nic("0000:3b:00.1", "MELLANOX TECHNOLOGIES"), nic("0000:5e:00.0", "Broadcom Inc.")};
     package->numa_entries = 2;
-    state.package = std::move(fake);
+    loaded = std::move(fake);
     zelvo_config.set("dpdk_mode", Value::from_bool(true));
     zelvo_config.set("nics", Value::text_list({"0000:3b:00.1", "0000:01:00.0", "0000:3b:00.0"}));
     zelvo_config.set("main_core", Value::int_list({1}));
@@ -42,8 +42,9 @@ struct StepsFixture : ::testing::Test {
     config::ConfigDict dict;
     dict.set(config::kZelvoSection, zelvo_config);
     CapturedStdout captured;
-    const bool result = hand_over_kernelbypass_settings(state, config::ZelvoRecord(*dict.find(config::kZelvoSection)), dict,
-                                                        kServiceFolder);
+    const bool result =
+        hand_over_settings(console, loaded.get(), config::ZelvoRecord(*dict.find(config::kZelvoSection)), dict,
+                           kServiceFolder);
     child_stdout = captured.text();
     return result;
   }
@@ -51,7 +52,7 @@ struct StepsFixture : ::testing::Test {
   console::StringSource no_input{""};
   std::ostringstream out;
   console::Console console{no_input, out, true};
-  run::RunState state{console};
+  std::unique_ptr<Package> loaded;
   FakePackage* package = nullptr;
   config::Section zelvo_config;
   StubPrograms stubs;
@@ -65,7 +66,7 @@ TEST_F(StepsFixture, SavesAppliesAndSynchronisesTwoMellanoxNics) {
 
   EXPECT_EQ(package->calls, (std::vector<std::string>{"get_nic_list", "get_numa_entries", "save_config"}));
   ASSERT_EQ(package->saved.size(), 1U);
-  const kernelbypass::SaveConfigRequest& request = package->saved[0];
+  const SaveConfigRequest& request = package->saved[0];
   EXPECT_EQ(request.other_addresses, (std::vector<std::string>{"0000:01:00.0"}));
   EXPECT_EQ(request.mellanox_addresses, (std::vector<std::string>{"0000:3b:00.0", "0000:3b:00.1"}));
   EXPECT_EQ(request.numa_nodes, 2U);
@@ -177,5 +178,28 @@ TEST_F(StepsFixture, MissingNicsOrPackageAnswersStopBeforeAnythingIsApplied) {
   EXPECT_EQ(stubs.log(), "");
 }
 
+// The Mellanox NICs are known from the NIC list alone: their clocks are
+// still synchronised when the package cannot tell its NUMA nodes.
+TEST_F(StepsFixture, MissingNumaNodesStopTheSaveButNotTheSync) {
+  stubs.add("qxconfig_apply.py", 0);
+  stubs.add("python3", 0);
+  console.colour = false;
+  package->numa_entries.reset();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(out.str(), "ERROR : Failed to apply the QXDPDK configuration - the package's NUMA nodes are not available\n");
+  EXPECT_TRUE(package->saved.empty());
+  EXPECT_EQ(stubs.log(), "python3 /srv/norq/config_nic_sync.py 24 0000:3b:00.1 0000:3b:00.0\n");
+}
+
+TEST_F(StepsFixture, NoLoadedPackageIsAFailedApplyWithoutSync) {
+  stubs.add("qxconfig_apply.py", 0);
+  stubs.add("python3", 0);
+  console.colour = false;
+  loaded.reset();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(out.str(), "ERROR : Failed to apply the QXDPDK configuration - the package is not loaded\n");
+  EXPECT_EQ(stubs.log(), "");
+}
+
 }  // namespace
-}  // namespace zelvo::apply
+}  // namespace zelvo::kernelbypass

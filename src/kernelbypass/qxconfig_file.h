@@ -4,13 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "config/config_dict.h"
 #include "console/console.h"
-#include "base/result.h"
 
-namespace zelvo::apply {
+namespace zelvo::kernelbypass {
 
 inline constexpr const char* kQxconfigFile = "qxconfig.conf";
+
+// Where the package's settings file lies in the service folder.
+std::filesystem::path qxconfig_path(const std::filesystem::path& service_folder);
 
 // Writes the record's qxdpdk_config section as the package's settings file
 // `file` with the configuration writer (which prints "Config saved to
@@ -25,4 +28,9 @@ std::string write_qxconfig_file(const config::ConfigDict& config_dict, const std
 // has no such section or the writer refuses a value.
 Result<std::string> qxconfig_text(const config::ConfigDict& config_dict, std::string_view line_ending);
 
-}  // namespace zelvo::apply
+// A settings file without its section header lines (those beginning with
+// "["), every remaining line ended with `line_ending`. Lines may end with
+// "\r\n", "\n" or "\r".
+std::string drop_section_headers(std::string_view file_text, std::string_view line_ending);
+
+}  // namespace zelvo::kernelbypass

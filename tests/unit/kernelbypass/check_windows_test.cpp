@@ -1,4 +1,4 @@
-#include "run/qxdpdk_check.h"
+#include "kernelbypass/check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "console/exit_status.h"
 #include "host/windows_test_support.h"
 
-namespace zelvo::run {
+namespace zelvo::kernelbypass {
 namespace {
 
 TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
@@ -15,9 +15,9 @@ TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
   console::StringSource input("");
   std::ostringstream out;
   console::Console console{input, out, false};
-  RunState state(console);
+  std::unique_ptr<Package> package;
   try {
-    check_qxdpdk(state);
+    check_qxdpdk(console, package);
     FAIL() << "the run went on";
   } catch (const FatalExit& fatal) {
     EXPECT_EQ(fatal.status, 1);
@@ -26,4 +26,4 @@ TEST(CheckQxdpdkWindows, MissingInstallKeyEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace zelvo::run
+}  // namespace zelvo::kernelbypass

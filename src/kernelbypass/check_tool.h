@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 
-namespace zelvo::host {
+namespace zelvo::kernelbypass {
 
 // The Windows package check, run in `service_dir`: the package's
 // qxcheck_config.exe runs there with its output captured, and the working
@@ -13,4 +13,4 @@ namespace zelvo::host {
 // configured, on any other failure that it is not installed correctly.
 bool run_qxcheck_tool(console::Console& console, const std::filesystem::path& service_dir);
 
-}  // namespace zelvo::host
+}  // namespace zelvo::kernelbypass

@@ -1,9 +1,9 @@
-#include "wizard/qxdpdk_settings.h"
+#include "kernelbypass/settings_tool.h"
 
 #include "config/config_file.h"
 #include "host/service_dir.h"
 
-namespace zelvo::wizard {
+namespace zelvo::kernelbypass {
 
 // The package's setup tool exists on Windows only; on Linux the package
 // reserves NICs and saves its settings through its own calls instead.
@@ -20,4 +20,4 @@ SettingsToolParts real_settings_tool_parts() {
   return parts;
 }
 
-}  // namespace zelvo::wizard
+}  // namespace zelvo::kernelbypass

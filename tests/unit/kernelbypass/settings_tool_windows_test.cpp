@@ -1,4 +1,4 @@
-#include "wizard/qxdpdk_settings.h"
+#include "kernelbypass/settings_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "host/wide_text.h"
 #include "host/windows_test_support.h"
 
-namespace zelvo::wizard {
+namespace zelvo::kernelbypass {
 namespace {
 
 using host::testing::ScopedEnvironment;
@@ -50,12 +50,11 @@ class SettingsToolWindows : public ::testing::Test {
   console::StringSource input_{""};
   std::ostringstream out_;
   console::Console console_{input_, out_, false};
-  run::RunState state_{console_};
 };
 
 TEST_F(SettingsToolWindows, RunsTheToolInTheServiceFolderAndReadsItsSettings) {
   tool_writes("reserved_nics = 0000:3b:00.0\r\nmemory_channels = 4\r\n");
-  const config::Section settings = generate_qxdpdk_settings(state_, parts_);
+  const config::Section settings = generate_qxdpdk_settings(console_, parts_);
   EXPECT_EQ(out_.str(), "");
   ASSERT_EQ(settings.size(), 2U);
   EXPECT_EQ(config::text_form(*settings.find("reserved_nics")), "0000:3b:00.0");
@@ -80,7 +79,7 @@ TEST_F(SettingsToolWindows, TemporaryFolderWithShellCharactersReachesTheToolWhol
     const ScopedEnvironment temp_variable(L"TEMP", temp.wstring());
     std::filesystem::remove(folder_->path() / L"calls.log");
     tool_writes("reserved_nics = 0000:3b:00.0\r\n");
-    const config::Section settings = generate_qxdpdk_settings(state_, parts_);
+    const config::Section settings = generate_qxdpdk_settings(console_, parts_);
     EXPECT_EQ(out_.str(), "") << host::to_utf8(name);
     EXPECT_EQ(settings.size(), 1U) << host::to_utf8(name);
     const std::string logged = calls();
@@ -95,7 +94,7 @@ TEST_F(SettingsToolWindows, AFailingToolEndsTheRun) {
   tool_writes("");
   const ScopedEnvironment status(L"ZELVO_FAKE_TOOL_STATUS", L"3");
   try {
-    generate_qxdpdk_settings(state_, parts_);
+    generate_qxdpdk_settings(console_, parts_);
     FAIL() << "the run went on";
   } catch (const FatalExit& fatal) {
     EXPECT_EQ(fatal.status, 1);
@@ -105,4 +104,4 @@ TEST_F(SettingsToolWindows, AFailingToolEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace zelvo::wizard
+}  // namespace zelvo::kernelbypass

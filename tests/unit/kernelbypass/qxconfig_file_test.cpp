@@ -1,4 +1,4 @@
-#include "apply/qxconfig_file.h"
+#include "kernelbypass/qxconfig_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "host/files.h"
 
-namespace zelvo::apply {
+namespace zelvo::kernelbypass {
 namespace {
 
 using config::Value;
@@ -86,5 +86,14 @@ TEST_F(QxconfigFixture, TheTextFailsWhereTheWriteWould) {
   EXPECT_EQ(missing.error().message, "the configuration has no section 'qxdpdk_config'");
 }
 
+TEST(QxconfigText, SectionHeadersDroppedAndLinesEndedTheHostsWay) {
+  const std::string written =
+      "# ===\r\n# ZELVO configuration file\r\n\r\n[qxdpdk_config]\r\nreserved_nics = a,b\r\nx = 1\r\n\tcont\r\n\r\n";
+  EXPECT_EQ(drop_section_headers(written, "\r\n"),
+            "# ===\r\n# ZELVO configuration file\r\n\r\nreserved_nics = a,b\r\nx = 1\r\n\tcont\r\n\r\n");
+  EXPECT_EQ(drop_section_headers("[s]\nk = v\n", "\r\n"), "k = v\r\n");
+  EXPECT_EQ(drop_section_headers(" [not a header]\nlast", "\n"), " [not a header]\nlast\n");
+}
+
 }  // namespace
-}  // namespace zelvo::apply
+}  // namespace zelvo::kernelbypass

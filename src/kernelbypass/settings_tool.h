@@ -5,12 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "config/config_dict.h"
 #include "console/console.h"
-#include "base/result.h"
-#include "run/run_state.h"
 
-namespace zelvo::wizard {
+namespace zelvo::kernelbypass {
 
 // What generating the kernel-bypass settings needs of the host; tests
 // replace the tool runner to play Windows on Linux.
@@ -32,6 +31,6 @@ SettingsToolParts real_settings_tool_parts();
 // working directory. On failure prints "Could not generate DPDK config -
 // {reason}" and ends the run (FatalExit 1); the temporary folder is removed
 // in every case.
-config::Section generate_qxdpdk_settings(run::RunState& state, const SettingsToolParts& parts);
+config::Section generate_qxdpdk_settings(console::Console& console, const SettingsToolParts& parts);
 
-}  // namespace zelvo::wizard
+}  // namespace zelvo::kernelbypass

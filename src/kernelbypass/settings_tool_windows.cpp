@@ -1,10 +1,11 @@
+#include "kernelbypass/settings_tool.h"
+
 #include "config/config_file.h"
 #include "host/process.h"
 #include "host/service_dir.h"
 #include "host/windows_command_line.h"
-#include "wizard/qxdpdk_settings.h"
 
-namespace zelvo::wizard {
+namespace zelvo::kernelbypass {
 
 SettingsToolParts real_settings_tool_parts() {
   SettingsToolParts parts;
@@ -23,4 +24,4 @@ SettingsToolParts real_settings_tool_parts() {
   return parts;
 }
 
-}  // namespace zelvo::wizard
+}  // namespace zelvo::kernelbypass

@@ -10,22 +10,20 @@
 #include "config/zelvo_record.h"
 #include "kernelbypass/package.h"
 
-namespace zelvo::apply {
+namespace zelvo::kernelbypass {
 
 // The package's NIC records that the record's `nics` selects, in the
 // package's order. A list (or tuple) selects the records whose PCI address
 // it holds; a single text, as a hand-written file with commas leaves it,
 // selects every record whose address occurs within it.
-std::vector<kernelbypass::NicRecord> select_nics(const std::vector<kernelbypass::NicRecord>& nic_list,
-                                                 const config::Value& nics);
+std::vector<NicRecord> select_nics(const std::vector<NicRecord>& nic_list, const config::Value& nics);
 
 // The PCI addresses of the Mellanox NICs among `nics`, in order.
-std::vector<std::string> mellanox_addresses(const std::vector<kernelbypass::NicRecord>& nics);
+std::vector<std::string> mellanox_addresses(const std::vector<NicRecord>& nics);
 
 // What the package's save_config receives for the selected NICs.
-kernelbypass::SaveConfigRequest build_save_config_request(const std::vector<kernelbypass::NicRecord>& selected,
-                                                          std::size_t numa_nodes,
-                                                          std::vector<config::Value> isolated_cores);
+SaveConfigRequest build_save_config_request(const std::vector<NicRecord>& selected, std::size_t numa_nodes,
+                                            std::vector<config::Value> isolated_cores);
 
 // The command that keeps several Mellanox NICs on one PTP clock: python3,
 // the folder's sync script, the domain, the main NIC and the other Mellanox
@@ -35,9 +33,4 @@ std::optional<std::vector<std::string>> nic_sync_command(const std::filesystem::
                                                          const config::ZelvoRecord& record,
                                                          const std::vector<std::string>& mellanox);
 
-// A settings file without its section header lines (those beginning with
-// "["), every remaining line ended with `line_ending`. Lines may end with
-// "\r\n", "\n" or "\r".
-std::string drop_section_headers(std::string_view file_text, std::string_view line_ending);
-
-}  // namespace zelvo::apply
+}  // namespace zelvo::kernelbypass

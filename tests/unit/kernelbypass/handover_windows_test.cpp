@@ -1,4 +1,4 @@
-#include "apply/kernelbypass_steps.h"
+#include "kernelbypass/handover.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "host/files.h"
 #include "host/wide_text.h"
 
-namespace zelvo::apply {
+namespace zelvo::kernelbypass {
 namespace {
 
 using config::Value;
@@ -41,8 +41,8 @@ class QxconfigFile : public ::testing::Test {
     return text ? text.value() : "<missing>";
   }
   bool hand_over() {
-    return hand_over_kernelbypass_settings(state_, config::ZelvoRecord(record_[config::kZelvoSection]), record_,
-                                           folder_->path());
+    return hand_over_settings(console_, nullptr, config::ZelvoRecord(record_[config::kZelvoSection]), record_,
+                              folder_->path());
   }
 
   std::optional<host::TempDir> folder_;
@@ -50,7 +50,6 @@ class QxconfigFile : public ::testing::Test {
   console::StringSource input_{""};
   std::ostringstream out_;
   console::Console console_{input_, out_, false};
-  run::RunState state_{console_};
 };
 
 TEST_F(QxconfigFile, WritesTheSettingsWithoutSectionHeader) {
@@ -89,4 +88,4 @@ TEST_F(QxconfigFile, ReadOnlyFileIsRefusedAndKept) {
 }
 
 }  // namespace
-}  // namespace zelvo::apply
+}  // namespace zelvo::kernelbypass
