@@ -7,11 +7,11 @@
 
 #include "config/config_format.h"
 #include "config/ini/ini_reader.h"
-#include "text/unicode_props.h"
+#include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (text::find_invalid_utf8(text)) return 0;  // the file layer refuses these first
+  if (zelvo::text::find_invalid_utf8(text)) return 0;  // the file layer refuses these first
   const auto result = zelvo::config::parse_config_text(text, "fuzz.cfg");
   if (!result.config) {
     if (result.error.empty()) std::abort();

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "config/literal/literal_reader.h"
-#include "text/unicode_props.h"
 #include "config/value.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool reads_back(const Value& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (text::find_invalid_utf8(text)) return 0;  // values are read from decoded files only
+  if (zelvo::text::find_invalid_utf8(text)) return 0;  // values are read from decoded files only
   const auto value = zelvo::config::read_literal(text);
   if (!value || !reads_back(*value)) return 0;
   const std::string form = zelvo::config::text_form(Value::list({*value}));
