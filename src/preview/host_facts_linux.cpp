@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "preview/host_facts.h"
-#include "host/cpu_topology_linux.h"
+#include "host/linux/cpu_topology.h"
 #include "host/pci_lookup.h"
 
 namespace zelvo::preview {

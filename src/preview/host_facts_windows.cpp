@@ -1,5 +1,5 @@
 #include "preview/host_facts.h"
-#include "host/wmi.h"
+#include "host/windows/wmi.h"
 
 namespace zelvo::preview {
 

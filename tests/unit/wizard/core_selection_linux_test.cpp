@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "host/cpu_topology_linux.h"
+#include "host/linux/cpu_topology.h"
 #include "wizard/wizard.h"
 #include "wizard/core_test_support.h"
 
