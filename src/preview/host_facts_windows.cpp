@@ -1,5 +1,5 @@
-#include "preview/host_facts.h"
 #include "host/windows/wmi.h"
+#include "preview/host_facts.h"
 
 namespace zelvo::preview {
 

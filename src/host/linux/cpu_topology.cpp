@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "text/blanks.h"
 #include "host/files.h"
+#include "text/blanks.h"
 
 namespace zelvo::host {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pieces of writing a file on Linux that the replacement routine
-// (replace_file_linux.cpp) puts together.
+// (files_replace.cpp) puts together.
 
 #include <sys/stat.h>
 #include <sys/types.h>

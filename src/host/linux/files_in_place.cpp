@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "host/linux/file_writing.h"
 #include "host/files.h"
+#include "host/linux/file_writing.h"
 
 namespace zelvo::host {
 namespace {

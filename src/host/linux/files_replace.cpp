@@ -8,8 +8,8 @@
 #include <climits>
 #include <utility>
 
-#include "host/linux/file_writing.h"
 #include "host/files.h"
+#include "host/linux/file_writing.h"
 #include "host/random_name.h"
 #include "host/write_plan.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the Windows file functions share. Included by *_windows.cpp only.
+// What the Windows file and process functions share: one owner of a handle,
+// a fresh unique name, a whole write.
 
 #include <windows.h>
 
@@ -10,8 +11,8 @@
 
 #include "base/result.h"
 #include "host/random_name.h"
-#include "host/windows/wide_text.h"
 #include "host/windows/error.h"
+#include "host/windows/wide_text.h"
 
 namespace zelvo::host {
 

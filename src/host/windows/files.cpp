@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/windows/wide_text.h"
 #include "host/windows/error.h"
 #include "host/windows/file_handle.h"
+#include "host/windows/wide_text.h"
 
 namespace zelvo::host {
 namespace {
@@ -18,19 +18,18 @@ namespace {
 class PrivateSecurity {
  public:
   PrivateSecurity() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    FileHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.out())) return;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::string buffer(size, '\0');
     wchar_t* sid_text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+    if (GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) &&
         ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid_text)) {
       const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid_text) + L")";
       LocalFree(sid_text);
       ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
     }
-    CloseHandle(token);
   }
   PrivateSecurity(const PrivateSecurity&) = delete;
   PrivateSecurity& operator=(const PrivateSecurity&) = delete;
@@ -98,11 +97,9 @@ Result<std::filesystem::path> create_private_temp_file(std::string_view prefix) 
   PrivateSecurity security;
   if (!security.ok()) return windows_error("cannot build a private security descriptor", GetLastError());
   const auto name = create_unique(temp_root() + to_wide(prefix), [&](const std::wstring& candidate) {
-    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
+    const FileHandle file(CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid();
   });
   if (!name) return name.error();
   return std::filesystem::path(name.value());

@@ -9,9 +9,9 @@
 #include <cerrno>
 
 #include "host/files.h"
-#include "host/windows/wide_text.h"
 #include "host/windows/error.h"
 #include "host/windows/file_handle.h"
+#include "host/windows/wide_text.h"
 #include "host/write_plan.h"
 
 namespace zelvo::host {

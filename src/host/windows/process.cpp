@@ -7,10 +7,10 @@
 #include <iostream>
 #include <thread>
 
-#include "host/windows/wide_text.h"
-#include "host/windows_command_line.h"
 #include "host/windows/error.h"
 #include "host/windows/file_handle.h"
+#include "host/windows/wide_text.h"
+#include "host/windows_command_line.h"
 
 namespace zelvo::host {
 namespace {

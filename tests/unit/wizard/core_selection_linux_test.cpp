@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "host/linux/cpu_topology.h"
-#include "wizard/wizard.h"
 #include "wizard/core_test_support.h"
+#include "wizard/wizard.h"
 
 namespace zelvo::wizard {
 namespace {
