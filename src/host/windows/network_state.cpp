@@ -1,15 +1,10 @@
-// clang-format off
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
-#include <iphlpapi.h>
-// clang-format on
+#include "host/network_state.h"
 
 #include <cstring>
 #include <string>
 
 #include "host/adapter_state.h"
-#include "host/network_state.h"
+#include "host/windows/adapters.h"
 #include "host/windows/wide_text.h"
 
 namespace zelvo::host {
@@ -49,24 +44,11 @@ AdapterRecord record_of(const IP_ADAPTER_ADDRESSES& adapter) {
 }
 
 Result<std::vector<AdapterRecord>> read_adapters() {
-  constexpr ULONG kFlags =
-      GAA_FLAG_INCLUDE_GATEWAYS | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
-  ULONG size = 16 * 1024;
-  std::vector<unsigned char> buffer;
-  ULONG code = ERROR_BUFFER_OVERFLOW;
-  // The adapter set may grow between the sizing call and the next one: retry a few times.
-  for (int attempt = 0; attempt < 4 && code == ERROR_BUFFER_OVERFLOW; ++attempt) {
-    buffer.resize(size);
-    code = ::GetAdaptersAddresses(AF_UNSPEC, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()),
-                                  &size);
-  }
+  Result<AdapterList> adapters = read_adapter_list(GAA_FLAG_INCLUDE_GATEWAYS | GAA_FLAG_SKIP_ANYCAST |
+                                                   GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER);
+  if (!adapters) return adapters.error();
   std::vector<AdapterRecord> records;
-  if (code == ERROR_NO_DATA) return records;
-  if (code != NO_ERROR) {
-    return Error{"GetAdaptersAddresses failed with system error " + std::to_string(code), static_cast<int>(code)};
-  }
-  for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
-       adapter = adapter->Next) {
+  for (const IP_ADAPTER_ADDRESSES* adapter = adapters->first(); adapter != nullptr; adapter = adapter->Next) {
     records.push_back(record_of(*adapter));
   }
   return records;
