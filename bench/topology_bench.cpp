@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "host/cpu_topology_linux.h"
+#include "host/linux/cpu_topology.h"
 
 namespace {
 

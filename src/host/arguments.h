@@ -10,4 +10,7 @@ namespace zelvo::host {
 // outside it, so the arguments come from the UTF-16 command line instead.
 std::vector<std::string> command_arguments(int argc, char** argv);
 
+// `argv` as the caller gave it, byte for byte.
+std::vector<std::string> arguments_as_given(int argc, char** argv);
+
 }  // namespace zelvo::host

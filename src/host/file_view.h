@@ -18,6 +18,9 @@ class FileView {
  public:
   // The content of the file, or the error read_file gives for it.
   static Result<FileView> open(const std::filesystem::path& path);
+  // The content copied into memory, never mapped: what open gives where it
+  // does not map.
+  static Result<FileView> read(const std::filesystem::path& path);
 
   FileView() = default;
   explicit FileView(std::string contents) {

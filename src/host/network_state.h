@@ -56,7 +56,8 @@ struct NetworkState {
 std::optional<std::string_view> ssh_server_field(std::string_view ssh_connection);
 
 // An IPv4 or IPv6 address from its text (an IPv6 zone such as "%eth0" is
-// ignored); no value for anything else. Defined per OS.
+// ignored); no value for anything else. The texts taken are those the
+// system's inet_pton takes.
 std::optional<IpAddress> parse_ip_address(std::string_view text);
 
 // This host's network, read afresh; `ssh_connection` is the value of

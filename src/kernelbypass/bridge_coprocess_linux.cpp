@@ -15,7 +15,7 @@
 
 #include "console/byte_source.h"
 #include "host/files.h"
-#include "host/spawn_linux.h"
+#include "host/linux/spawn.h"
 
 
 

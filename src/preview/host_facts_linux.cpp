@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "preview/host_facts.h"
-#include "host/cpu_topology_linux.h"
+#include "host/linux/cpu_topology.h"
 #include "host/pci_lookup.h"
+#include "preview/host_facts.h"
 
 namespace zelvo::preview {
 namespace {

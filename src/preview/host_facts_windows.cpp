@@ -1,5 +1,5 @@
+#include "host/windows/wmi.h"
 #include "preview/host_facts.h"
-#include "host/wmi.h"
 
 namespace zelvo::preview {
 

@@ -1,4 +1,4 @@
-#include "host/cpu_topology_linux.h"
+#include "host/linux/cpu_topology.h"
 
 #include <gtest/gtest.h>
 

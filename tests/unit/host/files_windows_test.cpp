@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "host/temp_folder_test.h"
-#include "host/wide_text.h"
+#include "host/windows/wide_text.h"
 #include "host/windows_test_support.h"
 
 namespace zelvo::host {

@@ -1,9 +1,13 @@
-#include "host/network_state_linux.h"
+#include "host/linux/network_state.h"
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "host/temp_folder_test.h"
 
@@ -86,6 +90,48 @@ TEST_F(NetworkStateLinux, AMissingRouteTableOrInterfaceFolderIsAnError) {
   state = read_network_state_linux(roots_, "");
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error().message, roots_.class_net.string() + ": No such file or directory");
+}
+
+// The portable reader against the C library's own, over random texts made of
+// the characters addresses are made of (and a few others).
+TEST(ParseIpAddressLinux, AgreesWithInetPton) {
+  std::mt19937 random(30);
+  const std::string alphabet = "0123456789abcdefABCDEFg:::...%";
+  std::uniform_int_distribution<std::size_t> length(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  // Two texts in three are pieces (hex groups, decimal numbers) joined by ':'
+  // and '.', or by '.' alone, which reach the accepting paths far more often
+  // than loose characters.
+  const std::vector<std::string> pieces = {"", "0", "1", "00", "7f", "ffff", "FFFF0", "255", "256", "01", "192"};
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<std::size_t> count(1, 10);
+  int accepted_v4 = 0;
+  int accepted_v6 = 0;
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    if (round % 3 == 0) {
+      for (std::size_t i = length(random); i > 0; --i) text += alphabet[pick(random)];
+    } else {
+      const bool dotted = round % 3 == 2;
+      for (std::size_t i = dotted ? 3 + count(random) % 3 : count(random); i > 0; --i) {
+        text += pieces[piece(random)];
+        if (i > 1) text += dotted ? '.' : ":::...."[pick(random) % 7];
+      }
+    }
+    const std::string plain = text.substr(0, text.find('%'));
+    std::optional<IpAddress> expected;
+    IpAddress address;
+    if (::inet_pton(AF_INET, plain.c_str(), address.bytes.data()) == 1) {
+      expected = address;
+    } else if (address.v6 = true; ::inet_pton(AF_INET6, plain.c_str(), address.bytes.data()) == 1) {
+      expected = address;
+    }
+    if (expected) ++(expected->v6 ? accepted_v6 : accepted_v4);
+    ASSERT_EQ(parse_ip_address(text), expected) << text;
+  }
+  // The texts must reach the accepting paths, not only the refusals.
+  EXPECT_GT(accepted_v4, 100);
+  EXPECT_GT(accepted_v6, 100);
 }
 
 }  // namespace

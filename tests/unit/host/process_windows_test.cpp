@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "host/files.h"
-#include "host/wide_text.h"
+#include "host/windows/wide_text.h"
 #include "host/windows_command_line.h"
 #include "host/windows_test_support.h"
 

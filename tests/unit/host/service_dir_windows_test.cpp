@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "console/exit_status.h"
-#include "host/install_registry.h"
-#include "host/wide_text.h"
+#include "host/windows/registry.h"
+#include "host/windows/service_dir.h"
+#include "host/windows/wide_text.h"
 #include "host/windows_test_support.h"
 
 namespace zelvo::host {

@@ -1,4 +1,4 @@
-#include "host/wmi.h"
+#include "host/windows/wmi.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "host/files.h"
-#include "host/wide_text.h"
+#include "host/windows/wide_text.h"
 #include "host/windows_test_support.h"
 
 namespace zelvo::kernelbypass {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "host/files.h"
-#include "host/wide_text.h"
+#include "host/windows/wide_text.h"
 
 namespace zelvo::kernelbypass {
 namespace {

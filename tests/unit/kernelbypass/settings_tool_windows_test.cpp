@@ -6,7 +6,7 @@
 
 #include "console/exit_status.h"
 #include "host/files.h"
-#include "host/wide_text.h"
+#include "host/windows/wide_text.h"
 #include "host/windows_test_support.h"
 
 namespace zelvo::kernelbypass {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "host/cpu_topology_linux.h"
-#include "wizard/wizard.h"
+#include "host/linux/cpu_topology.h"
 #include "wizard/core_test_support.h"
+#include "wizard/wizard.h"
 
 namespace zelvo::wizard {
 namespace {

@@ -1,8 +1,0 @@
-#include "host/arguments.h"
-
-namespace zelvo::host {
-
-// The arguments are already the bytes the caller gave.
-std::vector<std::string> command_arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-}  // namespace zelvo::host

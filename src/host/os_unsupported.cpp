@@ -1,7 +1,0 @@
-#include "host/os.h"
-
-namespace zelvo::host {
-
-std::string_view host_os_name() { return "Unsupported"; }
-
-}  // namespace zelvo::host
