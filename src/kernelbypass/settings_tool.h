@@ -23,7 +23,8 @@ struct SettingsToolParts {
   std::function<std::optional<config::ConfigDict>(console::Console&, const std::string&)> read_config_file;
 };
 
-// The real parts, on Windows.
+// The real parts. The tool exists on Windows only, and only a Windows run
+// asks for it.
 SettingsToolParts real_settings_tool_parts();
 
 // Has the package's setup tool write its settings into a private temporary

@@ -9,6 +9,7 @@
 #include "host/network_state.h"
 #include "host/os.h"
 #include "host/privileges.h"
+#include "host/process.h"
 #include "host/ptp_probe.h"
 #include "host/service_dir.h"
 #include "host/startup.h"
@@ -58,6 +59,10 @@ std::filesystem::path get_norq_path(console::Console& console) {
 bool is_qxdpdk_installed() { return false; }
 
 Result<std::vector<std::string>> list_host_interfaces() { return Error{std::string(kOsNotSupported), 0}; }
+
+Result<ProcessResult> run_shell_command(const std::string&, const ProcessOptions&) {
+  return Error{std::string(kOsNotSupported), 0};
+}
 
 Result<NetworkState> read_network_state(std::string_view) {
   return Error{"the network cannot be read on this system", 0};
