@@ -1,24 +1,25 @@
 #include "host/windows/wide_text.h"
 
-#include <windows.h>
+#include "text/utf16_conversion.h"
 
 namespace zelvo::host {
 
+// The Windows API's wchar_t is a UTF-16 unit: the same converters as the
+// console's, so both treat broken text alike.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
+  text::Utf8ToUtf16 converter;
+  std::u16string units = converter.convert(utf8);
+  units += converter.finish();  // after convert: it holds back what convert left unfinished
+  return std::wstring(units.begin(), units.end());
 }
 
 std::string to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  const std::u16string units(wide.begin(), wide.end());
+  text::Utf16ToUtf8 converter;
+  std::string utf8 = converter.convert(units);
+  utf8 += converter.finish();
   return utf8;
 }
 
