@@ -171,7 +171,7 @@ TEST(TemplateWarning, QuotesTheLineAndCountsItsRepeats) {
 
 // An --output that names the record or a file of the service folder is
 // refused before anything is shown, and nothing is written anywhere (the
-// cases of the refusal itself are in preview_output_test.cpp).
+// cases of the refusal itself are in refused_output_test.cpp).
 TEST_F(PreviewRunTest, AnOutputNamingTheRecordOrTheServiceFolderIsRefused) {
   write(today_path(), "today");
   const std::string record = (folder() / "record.cfg").string();
