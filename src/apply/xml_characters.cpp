@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::apply {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::apply {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "config/config_format.h"
 #include "config/ini/ini_reader.h"
-#include "text/unicode_props.h"
 #include "host/files.h"
 #include "host/os.h"
 #include "host/utf8_path.h"
+#include "text/utf8.h"
 
 namespace zelvo::config {
 namespace {

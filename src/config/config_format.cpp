@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "config/ini/interpolation.h"
-#include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::config {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::config {
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf8.h"
-
 namespace zelvo::text {
 
 // Whether a character is printable in the sense of Python's str.isprintable:

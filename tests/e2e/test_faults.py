@@ -156,6 +156,18 @@ def writes_to_the_temporary_file(calls):
     return numbers
 
 
+def after_the_kill(path, before, new, folder, names):
+    """What a killed run left: the file at `path` as "old", "new" or "broken",
+    and whether `folder` no longer holds just `names` (names beyond them are
+    removed again, so that the next run starts from the same folder)."""
+    now = path.read_bytes()
+    outcome = "old" if now == before else "new" if now == new else "broken"
+    left = sorted(entry.name for entry in folder.iterdir())
+    for name in set(left) - set(names):
+        os.remove(folder / name)
+    return outcome, left != names
+
+
 def spread(count, first, last):
     """`count` numbers spread evenly from `first` to `last`."""
     return [first + (last - first) * i // (count - 1) for i in range(count)]
@@ -208,16 +220,11 @@ def test_sigkill_while_writing_leaves_the_old_or_the_new_file_whole(sandbox):
         else:
             assert not into_the_write, f"write {nth} of {cfg} was not a write to the temporary file"
         run.kill()
-        now = target.read_bytes()
-        outcome = "old" if now == before else "new" if now == expected[cfg] else "broken"
+        outcome, left_a_file = after_the_kill(target, before, expected[cfg], sandbox.norq, names)
         outcomes[outcome] += 1
         if into_the_write:
             assert outcome == "old", f"a kill inside the write left the {outcome} file"
-        left = sorted(path.name for path in sandbox.norq.iterdir())
-        if left != names:
-            kills_leaving_files += 1
-            for name in set(left) - set(names):
-                os.remove(sandbox.norq / name)
+        kills_leaving_files += left_a_file
 
     assert fh.leftover_processes(sandbox) == []
     hardening_rows.record(
@@ -314,15 +321,10 @@ def test_sigkill_during_an_in_place_write_leaves_no_file_behind(sandbox):
         run.kill()
         in_write += writing
         aimed_in_write += aimed and writing
-        now = source.read_bytes()
-        outcome = "old" if now == before else "new" if now == expected[cfg] else "broken"
+        outcome, left_a_file = after_the_kill(source, before, expected[cfg], sandbox.norq, names)
         outcomes[outcome] += 1
         broken_outside_write += outcome == "broken" and not writing
-        left = sorted(path.name for path in sandbox.norq.iterdir())
-        if left != names:
-            stray += 1
-            for name in set(left) - set(names):
-                os.remove(sandbox.norq / name)
+        stray += left_a_file
 
     assert fh.leftover_processes(sandbox) == []
     hardening_rows.record(

@@ -1,6 +1,7 @@
 #include "config/ini/text_lines.h"
 
 #include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::config {
 

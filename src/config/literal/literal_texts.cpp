@@ -2,6 +2,7 @@
 
 #include "text/digit_value.h"
 #include "text/unicode_props.h"
+#include "text/utf8.h"
 
 namespace zelvo::config {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "apply/stub_programs.h"
+#include "host/stub_programs.h"
 #include "app/service_restart.h"
 
 namespace zelvo::app {
 namespace {
 
-using apply::testing_support::StubPrograms;
+using host::testing_support::StubPrograms;
 
 // PATH holds only the stub folder, so a program not stubbed there is missing.
 class OnlyStubsOnPath {

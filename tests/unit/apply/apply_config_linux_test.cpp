@@ -4,17 +4,17 @@
 
 #include "apply_fixture.h"
 #include "kernelbypass/fake_package.h"
-#include "stub_programs.h"
+#include "host/stub_programs.h"
 
 namespace zelvo::apply {
 namespace {
 
 using config::Value;
+using host::testing_support::CapturedStdout;
+using host::testing_support::StubPrograms;
 using kernelbypass::testing_support::FakePackage;
 using kernelbypass::testing_support::nic;
 using testing_support::ApplyFixture;
-using testing_support::CapturedStdout;
-using testing_support::StubPrograms;
 
 // The Linux hand-over: the loaded package and the settings tool on PATH.
 TEST_F(ApplyFixture, DpdkRecordWritesTheFileThenHandsOverToThePackage) {

@@ -3,18 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host/ip_address_text.h"
 #include "host/nic_activity.h"
 
 namespace zelvo::host {
 namespace {
 
 using testing::ElementsAre;
-
-IpAddress ip(std::string_view text) {
-  const std::optional<IpAddress> address = parse_ip_address(text);
-  EXPECT_TRUE(address) << text;
-  return address.value_or(IpAddress{});
-}
+using testing_support::ip;
 
 AdapterRecord adapter(std::string name, std::string description, bool up, std::vector<AdapterAddress> addresses,
                       std::vector<IpAddress> gateways = {}) {

@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "host/ip_address_text.h"
+
 namespace zelvo::host {
 namespace {
 
 using testing::ElementsAre;
-
-IpAddress ip(std::string_view text) {
-  const std::optional<IpAddress> address = parse_ip_address(text);
-  EXPECT_TRUE(address) << text;
-  return address.value_or(IpAddress{});
-}
+using testing_support::ip;
 
 Route route(std::string interface_name, std::string_view destination, int prefix_length) {
   return Route{std::move(interface_name), ip(destination), prefix_length};

@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "fake_package.h"
-#include "apply/stub_programs.h"
+#include "host/stub_programs.h"
 
 namespace zelvo::kernelbypass {
 namespace {
 
 using config::Value;
-using apply::testing_support::CapturedStdout;
-using apply::testing_support::StubPrograms;
+using host::testing_support::CapturedStdout;
+using host::testing_support::StubPrograms;
 using testing_support::FakePackage;
 using testing_support::nic;
 

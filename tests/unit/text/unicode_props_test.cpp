@@ -1,4 +1,5 @@
 #include "text/unicode_props.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

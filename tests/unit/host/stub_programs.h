@@ -11,7 +11,7 @@
 
 #include "host/files.h"
 
-namespace zelvo::apply::testing_support {
+namespace zelvo::host::testing_support {
 
 // A folder put first on PATH for the life of the object, holding stub
 // programs that append their name and arguments, one per line, to a log
@@ -90,4 +90,4 @@ class CapturedStdout {
   int saved_ = -1;
 };
 
-}  // namespace zelvo::apply::testing_support
+}  // namespace zelvo::host::testing_support
