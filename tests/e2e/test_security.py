@@ -20,6 +20,7 @@ STRACE = shutil.which("strace")
 
 pytestmark = pytest.mark.skipif(STRACE is None, reason="strace is needed (Debian package strace)")
 
+TIMESTAMP = re.compile(r"^(\d+\.\d+) (.*)$")
 EXECVE = re.compile(r'^execve\("((?:[^"\\]|\\.)*)", \[((?:[^"\]]|"(?:[^"\\]|\\.)*")*)\].*= 0$')
 ARGUMENT = re.compile(r'"((?:[^"\\]|\\.)*)"')
 CREATING_OPEN = re.compile(r'^open(?:at)?\(.*"((?:[^"\\]|\\.)*)", ([A-Z_|]*O_(?:CREAT|TMPFILE)[A-Z_|]*), (0\d+)\) = \d+')
@@ -37,16 +38,20 @@ DPDK_FILE = (
 
 def traced(sandbox, args, input=b""):
     """Runs the program under strace -ff; returns the run and, per process,
-    its traced lines, the program's own process first."""
+    its traced lines, in the order the processes made their first call (the
+    program's own process first). Process ids say nothing of that order: on
+    a busy machine they wrap around."""
     folder = sandbox.root / "trace"
     folder.mkdir()
-    result = sandbox.run([STRACE, "-ff", "-qq", "-y", "-s", "65536", "-o", str(folder / "t"),
+    result = sandbox.run([STRACE, "-ff", "-qq", "-y", "-ttt", "-s", "65536", "-o", str(folder / "t"),
                           "-e", "trace=execve,open,openat,creat,mkdir,mkdirat",
                           str(sb.BINARY)] + list(args), input=input, timeout=120)
-    processes = {}
-    for path in sorted(folder.iterdir(), key=lambda p: int(p.suffix[1:])):
-        processes[int(path.suffix[1:])] = [with_folder(line) for line in path.read_text(errors="replace").splitlines()]
-    return result, processes
+    timed = []
+    for path in folder.iterdir():
+        lines = [TIMESTAMP.match(line).groups() for line in path.read_text(errors="replace").splitlines()]
+        first = float(lines[0][0]) if lines else float("inf")
+        timed.append((first, int(path.suffix[1:]), [with_folder(line) for _, line in lines]))
+    return result, {pid: lines for _, pid, lines in sorted(timed)}
 
 
 def with_folder(line):
@@ -61,7 +66,7 @@ def with_folder(line):
 
 
 def executed(processes):
-    """(program path, argv) of every successful execve, in pid order."""
+    """(program path, argv) of every successful execve, in the order of the processes."""
     runs = []
     for lines in processes.values():
         for line in lines:
